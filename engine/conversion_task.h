@@ -1,0 +1,64 @@
+#pragma once
+#include "engine/ring_buffer.h"
+#include "engine/run_state.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// One conversion: MP4 source to MP3 destination through three stage threads.
+// Convert runs on a task owned by a shared_ptr: each stage thread holds the task, and
+// the task holds the run state and the two rings it was started with, so a thread that
+// is abandoned after its bound never touches anything freed or reused.
+class CConversionTask : public std::enable_shared_from_this<CConversionTask> {
+public:
+    static constexpr uint32_t kNotSet = static_cast<uint32_t>(-1);
+
+    CConversionTask() = default;
+    CConversionTask(const CConversionTask& other);
+    CConversionTask& operator=(const CConversionTask& other);
+
+    std::string m_source;
+    uint32_t m_sourceRate = kNotSet;
+    uint32_t m_sourceChannels = kNotSet;
+    std::string m_destination;
+    uint32_t m_rate = kNotSet;
+    uint32_t m_channels = kNotSet;
+    uint64_t m_totalSamples = 0;
+    std::atomic<bool> m_decoding{false};
+    std::atomic<bool> m_processing{false};
+
+    // Runs the job on the calling thread; returns when the source stage has ended.
+    bool Convert();
+    bool CheckSource();
+    bool DecodeSource();
+    bool RunEffects();
+    bool RunEncoder();
+    bool EncodeMp3();
+    float OutputSeconds(uint64_t samples) const;
+
+    // What the stages work with, taken from the globals when Convert starts.
+    RunState& Run() const { return *m_run; }
+    SampleRing& DecodeRing() const { return *m_decodeRing; }
+    SampleRing& EncodeRing() const { return *m_encodeRing; }
+    bool Running() const { return m_run->m_running.load(std::memory_order_acquire); }
+    void Fail(const std::string& text); // posts text at LogError and clears m_running
+
+private:
+    void StartStageThread(bool (CConversionTask::*body)(), std::atomic<ThreadHandle>& slot);
+
+    std::shared_ptr<RunState> m_run;
+    std::shared_ptr<SampleRing> m_decodeRing;
+    std::shared_ptr<SampleRing> m_encodeRing;
+};
+
+// The engine's program-wide values. The batch worker sets them between tasks only.
+extern std::shared_ptr<RunState> g_convProg;
+extern std::shared_ptr<CConversionTask> g_currentTask;
+extern std::shared_ptr<SampleRing> g_decodeRing;
+extern std::shared_ptr<SampleRing> g_encodeRing;
+extern uint32_t g_sampleMask;
+
+// The name the encoder library is loaded by.
+extern const char* const kEncoderLibraryName;

@@ -1,0 +1,137 @@
+#include "library/encoder_settings.h"
+
+#include "platform/folders.h"
+#include "platform/ini_file.h"
+#include "platform/known_folders.h"
+#include "platform/message_box.h"
+
+#include <cstdio>
+
+EncoderSettings g_settings;
+
+namespace {
+
+// Config.ini is edited by hand too; an index outside its table would read past the
+// table, so it falls back to the default.
+int16_t IndexOrDefault(int value, size_t tableSize, int16_t def)
+{
+    return value >= 0 && static_cast<size_t>(value) < tableSize ? static_cast<int16_t>(value) : def;
+}
+
+std::string Printf(const char* format, int a, unsigned b = 0)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, a, b);
+    return buffer;
+}
+
+} // namespace
+
+int SettingsBitrate(const EncoderSettings& s)
+{
+    return BitrateTable[IndexOrDefault(s.LameBits, BitrateTable.size(), 11)];
+}
+
+const SettingsLocations& Locations()
+{
+    static const SettingsLocations locations = [] {
+        SettingsLocations l;
+        l.folder = SettingsFolder();
+        l.configIni = l.folder + "/Config.ini";
+        l.defaultOutput = DefaultOutputFolder();
+        return l;
+    }();
+    return locations;
+}
+
+void InitSettings()
+{
+    const SettingsLocations& l = Locations();
+    g_settings = EncoderSettings{};
+    g_settings.DesDir = l.defaultOutput;
+    if (!IsFolder(l.folder) && !CreateFolderTree(l.folder))
+        ShowMessageBox("Fail to create folder " + l.folder + " !!", MB_OK);
+    if (PathExists(l.configIni)) {
+        LoadSettings();
+    } else if (FILE* f = std::fopen(l.configIni.c_str(), "wb")) {
+        std::fclose(f);
+    }
+}
+
+bool LoadSettings(EncoderSettings& s, const std::string& iniPath, const std::string& defaultOutput)
+{
+    s.LameBits = IndexOrDefault(GetPrivateProfileInt("MP3", "LameBits", 11, iniPath), BitrateTable.size(), 11);
+    s.LameChannel = IndexOrDefault(GetPrivateProfileInt("MP3", "LameChannel", 0, iniPath), 3, 0);
+    s.Freq = IndexOrDefault(GetPrivateProfileInt("MP3", "Freq", 0, iniPath), FrequencyTable.size(), 0);
+    s.DesDir = GetPrivateProfileString("OUTPUT", "DesDir", defaultOutput, iniPath, 1023);
+    return true;
+}
+
+bool SaveSettings(const EncoderSettings& s, const std::string& iniPath)
+{
+    bool ok = WritePrivateProfileString("OUTPUT", "DesDir", s.DesDir, iniPath);
+    ok = WritePrivateProfileString("MP3", "LameBits", Printf("%d", s.LameBits), iniPath) && ok;
+    ok = WritePrivateProfileString("MP3", "LameChannel", Printf("%d", s.LameChannel), iniPath) && ok;
+    ok = WritePrivateProfileString("MP3", "Freq", Printf("%d", s.Freq), iniPath) && ok;
+    if (!ok)
+        ShowMessageBox("An error occurred while saving settings!", MB_OK | MB_ICONERROR);
+    return ok;
+}
+
+bool LoadSettings()
+{
+    return LoadSettings(g_settings, Locations().configIni, Locations().defaultOutput);
+}
+
+bool SaveSettings()
+{
+    return SaveSettings(g_settings, Locations().configIni);
+}
+
+std::string SettingsSummary(const EncoderSettings& s)
+{
+    const int kbps = SettingsBitrate(s);
+    std::string text = s.Freq == 0
+        ? Printf("CBR %3d kbps; Automatic Frequency;", kbps)
+        : Printf("CBR %3d kbps; %5u Hz;", kbps, FrequencyTable[IndexOrDefault(s.Freq, FrequencyTable.size(), 0)]);
+    switch (s.LameChannel) {
+    case 0: text += " Automatic Channel;"; break;
+    case 1: text += " Mono;"; break;
+    case 2: text += " Stereo;"; break;
+    default: break;
+    }
+    return "  MP3:  " + text;
+}
+
+std::string SettingsSummary()
+{
+    return SettingsSummary(g_settings);
+}
+
+uint32_t NearestStandardFrequency(uint32_t sourceHz)
+{
+    for (size_t i = 1; i < FrequencyTable.size(); ++i) {
+        if (FrequencyTable[i] >= sourceHz)
+            return FrequencyTable[i];
+    }
+    return 44100;
+}
+
+OutputFormat DeriveOutputFormat(const EncoderSettings& s, uint32_t sourceChannels,
+                                uint32_t sourceHz, uint64_t sourceTotalSamples)
+{
+    OutputFormat out;
+    if (s.LameChannel == 0)
+        out.channels = sourceChannels < 2 ? sourceChannels : 2;
+    else
+        out.channels = s.LameChannel == 1 ? 1 : 2;
+    out.rate = s.Freq == 0 ? NearestStandardFrequency(sourceHz)
+                           : FrequencyTable[IndexOrDefault(s.Freq, FrequencyTable.size(), 0)];
+    if (sourceHz == 0 || sourceChannels == 0)
+        return out;
+    const double ratio = (double(out.channels) * double(out.rate)) / (double(sourceHz) * double(sourceChannels));
+    out.totalSamples = static_cast<uint64_t>(ratio * double(sourceTotalSamples));
+    if (out.channels > 0)
+        out.totalSamples -= out.totalSamples % out.channels;
+    return out;
+}

@@ -1,0 +1,54 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+// The process-wide encoder settings and output folder.
+struct EncoderSettings {
+    int16_t LameBits = 11;   // index into BitrateTable
+    int16_t Freq = 0;        // 0 automatic, else index into FrequencyTable
+    int16_t LameChannel = 0; // 0 automatic, 1 mono, 2 stereo
+    std::string DesDir;      // output folder, normally ending with "/"
+};
+
+extern EncoderSettings g_settings;
+
+inline constexpr std::array<int, 17> BitrateTable = {
+    8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+inline constexpr std::array<uint32_t, 9> FrequencyTable = {
+    0, 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100};
+
+// Bitrate in kbit/s for the settings' index (the default's when the index is out of range).
+int SettingsBitrate(const EncoderSettings& s);
+
+struct SettingsLocations {
+    std::string folder;         // settings folder, no trailing separator
+    std::string configIni;      // folder + "/Config.ini"
+    std::string defaultOutput;  // default output folder with a trailing "/"
+};
+
+// Worked out on first use and kept for the run.
+const SettingsLocations& Locations();
+
+// Start-up: defaults, the settings folder created when missing (a message box when it
+// cannot be), then Config.ini loaded, or created empty when absent.
+void InitSettings();
+
+bool LoadSettings(EncoderSettings& s, const std::string& iniPath, const std::string& defaultOutput);
+bool SaveSettings(const EncoderSettings& s, const std::string& iniPath);
+bool LoadSettings();
+bool SaveSettings();
+
+std::string SettingsSummary(const EncoderSettings& s);
+std::string SettingsSummary();
+
+uint32_t NearestStandardFrequency(uint32_t sourceHz);
+
+struct OutputFormat {
+    uint32_t channels = 0;
+    uint32_t rate = 0;
+    uint64_t totalSamples = 0;
+};
+
+OutputFormat DeriveOutputFormat(const EncoderSettings& s, uint32_t sourceChannels,
+                                uint32_t sourceHz, uint64_t sourceTotalSamples);

@@ -1,0 +1,156 @@
+#include "platform/ini_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <strings.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string Trim(const std::string& s)
+{
+    const char* blanks = " \t\r\n";
+    size_t b = s.find_first_not_of(blanks);
+    if (b == std::string::npos)
+        return {};
+    size_t e = s.find_last_not_of(blanks);
+    return s.substr(b, e - b + 1);
+}
+
+bool SameName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::optional<std::string> SectionName(const std::string& line)
+{
+    std::string t = Trim(line);
+    if (t.size() < 2 || t.front() != '[')
+        return std::nullopt;
+    size_t close = t.find(']');
+    if (close == std::string::npos)
+        return std::nullopt;
+    return Trim(t.substr(1, close - 1));
+}
+
+// Splits "key=value"; false for lines without '=' (comments, blanks).
+bool SplitEntry(const std::string& line, std::string& key, std::string& value)
+{
+    size_t eq = line.find('=');
+    if (eq == std::string::npos)
+        return false;
+    key = Trim(line.substr(0, eq));
+    value = Trim(line.substr(eq + 1));
+    return true;
+}
+
+std::string Unquote(const std::string& v)
+{
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+std::optional<std::string> FindValue(const std::string& section, const std::string& key,
+                                     const std::string& path)
+{
+    bool inSection = false;
+    for (const std::string& line : ReadLines(path)) {
+        if (auto name = SectionName(line)) {
+            inSection = SameName(*name, section);
+            continue;
+        }
+        std::string k, v;
+        if (inSection && SplitEntry(line, k, v) && SameName(k, key))
+            return Unquote(v);
+    }
+    return std::nullopt;
+}
+
+bool ReplaceFile(const std::string& path, const std::vector<std::string>& lines)
+{
+    std::string tmp = path + ".tmp";
+    FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = true;
+    for (const std::string& line : lines)
+        ok = ok && std::fprintf(f, "%s\n", line.c_str()) >= 0;
+    ok = (std::fflush(f) == 0) && ok;
+    ok = (fsync(fileno(f)) == 0) && ok;
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int GetPrivateProfileInt(const std::string& section, const std::string& key, int def,
+                         const std::string& path)
+{
+    auto value = FindValue(section, key, path);
+    if (!value)
+        return def;
+    return static_cast<int>(std::strtol(value->c_str(), nullptr, 10));
+}
+
+std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                    const std::string& def, const std::string& path,
+                                    size_t maxChars)
+{
+    std::string value = FindValue(section, key, path).value_or(def);
+    if (value.size() > maxChars)
+        value.resize(maxChars);
+    return value;
+}
+
+bool WritePrivateProfileString(const std::string& section, const std::string& key,
+                               const std::string& value, const std::string& path)
+{
+    std::vector<std::string> lines = ReadLines(path);
+    const std::string entry = key + "=" + value;
+    bool inSection = false;
+    std::optional<size_t> sectionEnd; // index after the last line of the section
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (auto name = SectionName(lines[i])) {
+            inSection = SameName(*name, section);
+            if (inSection)
+                sectionEnd = i + 1;
+            continue;
+        }
+        std::string k, v;
+        if (inSection && SplitEntry(lines[i], k, v) && SameName(k, key)) {
+            lines[i] = k + "=" + value; // the file's own spelling of the key stays
+            return ReplaceFile(path, lines);
+        }
+        if (inSection && !Trim(lines[i]).empty())
+            sectionEnd = i + 1;
+    }
+    if (sectionEnd) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*sectionEnd), entry);
+    } else {
+        lines.push_back("[" + section + "]");
+        lines.push_back(entry);
+    }
+    return ReplaceFile(path, lines);
+}

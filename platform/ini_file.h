@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+// Private-profile (INI) files with the semantics the settings rely on: "[section]" lines,
+// "key=value" lines, section and key names compared without regard to case, values taken
+// to the end of the line with surrounding blanks (and one pair of quotes) removed.
+
+// The leading decimal number of the value (optional sign), or def when the key is absent.
+int GetPrivateProfileInt(const std::string& section, const std::string& key, int def,
+                         const std::string& path);
+
+// The value, cut to maxChars characters, or def when the key is absent.
+std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                    const std::string& def, const std::string& path,
+                                    size_t maxChars);
+
+// Updates one key in place and keeps every other line; adds the section or the key at the
+// end when missing and creates the file when it does not exist. The file is replaced
+// atomically, so a failed write leaves the old file as it was.
+bool WritePrivateProfileString(const std::string& section, const std::string& key,
+                               const std::string& value, const std::string& path);
