@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+
+// Test media made at test time with ffmpeg from synthetic signals.
+struct AacFixture {
+    double seconds = 2.0;
+    int rate = 44100;
+    int channels = 2;
+    int kbps = 128;
+    bool withVideo = false;   // a video track beside the audio
+    bool videoOnly = false;   // no audio track at all
+    bool moovFirst = false;   // move the index in front of the media data
+    double amplitude = 0.5;   // of the sine tones (full scale 1.0)
+};
+
+// Writes the file (once per path; an existing file is reused) and returns its path,
+// or an empty string when ffmpeg failed.
+std::string MakeAacMp4(const std::string& path, const AacFixture& spec);
+
+// Runs a command through the shell and returns its exit status and standard output.
+struct CommandResult {
+    int status = -1;
+    std::string out;
+};
+CommandResult RunCommand(const std::string& command);
+
+// Quotes a path for the shell.
+std::string ShellQuote(const std::string& text);
+
+// ffprobe's view of the first audio stream: "codec_name", "sample_rate", "channels",
+// "bit_rate", "duration_ts" ... as key=value text; empty when ffprobe failed.
+std::string ProbeAudioStream(const std::string& path);
+
+// Samples per channel that mpg123 decodes from an MP3, or -1 when it reports an error.
+long DecodedMp3Frames(const std::string& path);
