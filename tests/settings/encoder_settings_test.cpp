@@ -1,0 +1,116 @@
+#include "library/encoder_settings.h"
+#include "platform/folders.h"
+#include "temp_dir.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(EncoderSettings, NearestStandardFrequency)
+{
+    struct Case { uint32_t source, expected; };
+    for (const Case& c : {Case{0, 8000}, Case{7000, 8000}, Case{8000, 8000}, Case{8001, 11025},
+                          Case{44100, 44100}, Case{48000, 44100}, Case{96000, 44100}}) {
+        EXPECT_EQ(NearestStandardFrequency(c.source), c.expected) << c.source;
+    }
+}
+
+TEST(EncoderSettings, DeriveOutputFormat)
+{
+    struct Case {
+        int16_t channelMode, freq;
+        uint32_t sourceChannels, sourceHz;
+        uint64_t sourceSamples;
+        OutputFormat expected;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 22050, 1000, {1, 22050, 1000}},
+        {0, 0, 6, 48000, 6000, {2, 44100, 1836}},  // 1837.5 truncated, then down to even
+        {0, 0, 2, 7000, 700, {2, 8000, 800}},
+        {1, 5, 2, 44100, 1000001, {1, 22050, 250000}},
+        {2, 0, 2, 44100, 1001, {2, 44100, 1000}},
+        {2, 7, 1, 44100, 44100, {2, 32000, 64000}},
+        {0, 0, 0, 44100, 100, {0, 44100, 0}},      // nothing to divide by: no estimate
+    };
+    for (const Case& c : cases) {
+        EncoderSettings s;
+        s.LameChannel = c.channelMode;
+        s.Freq = c.freq;
+        OutputFormat out = DeriveOutputFormat(s, c.sourceChannels, c.sourceHz, c.sourceSamples);
+        EXPECT_EQ(out.channels, c.expected.channels) << c.sourceChannels << "ch " << c.sourceHz;
+        EXPECT_EQ(out.rate, c.expected.rate) << c.sourceChannels << "ch " << c.sourceHz;
+        EXPECT_EQ(out.totalSamples, c.expected.totalSamples) << c.sourceChannels << "ch " << c.sourceHz;
+    }
+}
+
+TEST(EncoderSettings, Summary)
+{
+    struct Case { int16_t bits, freq, channel; const char* expected; };
+    for (const Case& c : {Case{11, 0, 0, "  MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel;"},
+                          Case{0, 1, 1, "  MP3:  CBR   8 kbps;  8000 Hz; Mono;"},
+                          Case{16, 8, 2, "  MP3:  CBR 320 kbps; 44100 Hz; Stereo;"},
+                          Case{11, 5, 7, "  MP3:  CBR 128 kbps; 22050 Hz;"}}) {
+        EncoderSettings s;
+        s.LameBits = c.bits;
+        s.Freq = c.freq;
+        s.LameChannel = c.channel;
+        EXPECT_EQ(SettingsSummary(s), c.expected);
+    }
+}
+
+TEST(EncoderSettings, SaveThenLoadRoundTripsAndKeepsTheFolderTextAsItIs)
+{
+    TempDir dir;
+    const std::string ini = dir / "Config.ini";
+    EncoderSettings saved;
+    saved.LameBits = 3;
+    saved.Freq = 8;
+    saved.LameChannel = 2;
+    saved.DesDir = "/srv/music out";  // no trailing separator: taken as it is
+    ASSERT_TRUE(SaveSettings(saved, ini));
+
+    EncoderSettings loaded;
+    ASSERT_TRUE(LoadSettings(loaded, ini, "/default/"));
+    EXPECT_EQ(loaded.LameBits, 3);
+    EXPECT_EQ(loaded.Freq, 8);
+    EXPECT_EQ(loaded.LameChannel, 2);
+    EXPECT_EQ(loaded.DesDir, "/srv/music out");
+}
+
+TEST(EncoderSettings, LoadFallsBackToDefaultsForAbsentKeysAndIndexesOutsideTheTables)
+{
+    TempDir dir;
+    const std::string ini = dir / "Config.ini";
+    std::ofstream(ini) << "[MP3]\nLameBits=17\nFreq=-1\nLameChannel=3\n";
+    EncoderSettings s;
+    ASSERT_TRUE(LoadSettings(s, ini, "/default/"));
+    EXPECT_EQ(s.LameBits, 11);
+    EXPECT_EQ(s.Freq, 0);
+    EXPECT_EQ(s.LameChannel, 0);
+    EXPECT_EQ(s.DesDir, "/default/");
+}
+
+TEST(EncoderSettings, FirstStartCreatesAnEmptyConfigAndKeepsTheDefaults)
+{
+    TempDir dir;
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    setenv("HOME", dir.path().c_str(), 1);
+    InitSettings();
+    const SettingsLocations& l = Locations();
+    EXPECT_EQ(l.configIni, dir / "config/Tonvera/Config.ini");
+    ASSERT_TRUE(std::filesystem::exists(l.configIni));
+    EXPECT_EQ(std::filesystem::file_size(l.configIni), 0u);
+    EXPECT_EQ(SettingsSummary(), "  MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel;");
+    EXPECT_EQ(g_settings.DesDir, dir / "Music/");
+
+    g_settings.LameBits = 12;
+    ASSERT_TRUE(SaveSettings());
+    g_settings = EncoderSettings{};
+    InitSettings();
+    EXPECT_EQ(g_settings.LameBits, 12) << "a second start loads what the first one saved";
+}
+
+} // namespace
