@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Every benchmark, one after another. Usage: bench/run.sh BUILD_DIR
+set -euo pipefail
+build=${1:-build}
+here=$(dirname "$0")
+"$here/convert.sh" "$build"
+[ -x "$here/batch.sh" ] && "$here/batch.sh" "$build"
+[ -x "$build/bin/bench_report_list" ] && QT_QPA_PLATFORM=offscreen "$build/bin/bench_report_list"
+exit 0
