@@ -1,0 +1,26 @@
+#pragma once
+#include "library/file_entry.h"
+
+#include <cstdint>
+#include <string>
+
+// The texts the file list shows for a probed file: the Duration, Frequency and Channel
+// cells, or "Unknown" (in red) in the Type cell when the file cannot be converted.
+struct InfoCells {
+    std::string duration;
+    std::string frequency;
+    std::string channel;
+    bool unknown = false;
+};
+
+inline constexpr const char* kUnknownTypeText = "Unknown";
+
+// Probes the file into the entry and gives the cell texts. A file that cannot be opened
+// for reading, or whose probe finds no channels, no frequency or no samples, is
+// marked unreadable and gets empty cells.
+InfoCells FillInfoCells(const std::string& path, FileEntry& entry);
+
+// Empty for a duration below one second.
+std::string DurationText(double durationSec);
+std::string FrequencyText(uint32_t sampleRate);
+std::string ChannelText(uint32_t channels);
