@@ -1,0 +1,150 @@
+#include "engine/mp4/mp4ff.h"
+
+#include "engine/mp4/box.h"
+#include "engine/mp4/callback_stream.h"
+#include "engine/mp4/movie.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <vector>
+
+struct mp4ff_t {
+    explicit mp4ff_t(const mp4ff_callback_t& callbacks) : stream(callbacks) {}
+
+    mp4::CallbackStream stream;
+    std::vector<mp4::Track> tracks;
+};
+
+namespace {
+
+// Walks the top-level boxes up to the first moov and reads its payload into memory. The
+// moov must lie wholly inside the file, so the buffer never exceeds the file's length.
+bool ReadMoov(mp4::CallbackStream& stream, uint64_t length, std::vector<uint8_t>& payload)
+{
+    uint64_t offset = 0;
+    while (offset < length) {
+        uint8_t bytes[16];
+        const size_t got = stream.ReadAt(offset, bytes, std::min<uint64_t>(sizeof bytes, length - offset));
+        mp4::ByteReader reader({bytes, got});
+        mp4::BoxHeader header;
+        if (!mp4::DecodeBoxHeader(reader, length - offset, header))
+            return false;
+        if (header.type == mp4::FourCC("moov")) {
+            payload.resize(header.size - header.headerSize);
+            return stream.ReadExactly(offset + header.headerSize, payload.data(), payload.size());
+        }
+        offset += header.size;
+    }
+    return false;
+}
+
+const mp4::Track* TrackAt(const mp4ff_t* f, int track)
+{
+    if (!f || track < 0 || size_t(track) >= f->tracks.size())
+        return nullptr;
+    return &f->tracks[size_t(track)];
+}
+
+} // namespace
+
+extern "C" {
+
+mp4ff_t* mp4ff_open_read(mp4ff_callback_t* f)
+{
+    if (!f || !f->read || !f->seek)
+        return nullptr;
+    try {
+        auto file = std::make_unique<mp4ff_t>(*f);
+        const uint64_t length = file->stream.FindLength();
+        std::vector<uint8_t> moov;
+        if (!ReadMoov(file->stream, length, moov))
+            return nullptr;
+        auto tracks = mp4::ReadMovie(moov, length);
+        if (!tracks)
+            return nullptr;
+        file->tracks = std::move(*tracks);
+        return file.release();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void mp4ff_close(mp4ff_t* f)
+{
+    delete f;
+}
+
+int32_t mp4ff_total_tracks(const mp4ff_t* f)
+{
+    return f ? static_cast<int32_t>(f->tracks.size()) : 0;
+}
+
+int32_t mp4ff_get_decoder_config(const mp4ff_t* f, int track, unsigned char** ppBuf,
+                                 unsigned int* pBufSize)
+{
+    if (!ppBuf || !pBufSize)
+        return 1;
+    *ppBuf = nullptr;
+    *pBufSize = 0;
+    const mp4::Track* t = TrackAt(f, track);
+    if (!t)
+        return 1;
+    const std::vector<uint8_t>& config = t->decoderConfig;
+    if (config.empty())
+        return 0;
+    auto* copy = static_cast<unsigned char*>(std::malloc(config.size()));
+    if (!copy)
+        return 1;
+    std::memcpy(copy, config.data(), config.size());
+    *ppBuf = copy;
+    *pBufSize = static_cast<unsigned int>(config.size());
+    return 0;
+}
+
+uint32_t mp4ff_time_scale(const mp4ff_t* f, int track)
+{
+    const mp4::Track* t = TrackAt(f, track);
+    return t ? t->timeScale : 0;
+}
+
+int32_t mp4ff_num_samples(const mp4ff_t* f, int track)
+{
+    const mp4::Track* t = TrackAt(f, track);
+    return t ? static_cast<int32_t>(t->samples.count()) : 0;
+}
+
+int32_t mp4ff_get_sample_duration(const mp4ff_t* f, int track, int sample)
+{
+    const mp4::Track* t = TrackAt(f, track);
+    return t && sample >= 0 ? t->samples.Duration(uint32_t(sample)) : -1;
+}
+
+int32_t mp4ff_read_sample(mp4ff_t* f, int track, int sample, unsigned char** audio_buffer,
+                          unsigned int* bytes)
+{
+    if (!audio_buffer || !bytes)
+        return 0;
+    *audio_buffer = nullptr;
+    *bytes = 0;
+    const mp4::Track* t = TrackAt(f, track);
+    mp4::SampleLocation where;
+    if (!t || sample < 0 || !t->samples.Locate(uint32_t(sample), where) || where.size == 0 ||
+        where.size > uint32_t(std::numeric_limits<int32_t>::max()))
+        return 0;
+    auto* buffer = static_cast<unsigned char*>(std::malloc(where.size));
+    if (!buffer)
+        return 0;
+    if (!f->stream.ReadExactly(where.offset, buffer, where.size)) {
+        std::free(buffer);
+        return 0;
+    }
+    *audio_buffer = buffer;
+    *bytes = where.size;
+    return static_cast<int32_t>(where.size);
+}
+
+} // extern "C"
