@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // One conversion: MP4 source to MP3 destination through three stage threads.
 // Convert runs on a task owned by a shared_ptr: each stage thread holds the task, and
@@ -45,12 +46,17 @@ public:
     bool Running() const { return m_run->m_running.load(std::memory_order_acquire); }
     void Fail(const std::string& text); // posts text at LogError and clears m_running
 
+    // The effects the chain was built with, in order, each with its argument
+    // ("rate 32000"); complete once the effects thread has ended.
+    const std::vector<std::string>& EffectChain() const { return m_effectChain; }
+
 private:
     void StartStageThread(bool (CConversionTask::*body)(), std::atomic<ThreadHandle>& slot);
 
     std::shared_ptr<RunState> m_run;
     std::shared_ptr<SampleRing> m_decodeRing;
     std::shared_ptr<SampleRing> m_encodeRing;
+    std::vector<std::string> m_effectChain;
 };
 
 // The engine's program-wide values. The batch worker sets them between tasks only.

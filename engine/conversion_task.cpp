@@ -1,0 +1,87 @@
+#include "engine/conversion_task.h"
+
+#include "engine/messages.h"
+#include "platform/system_error.h"
+
+#include <cerrno>
+#include <cstdio>
+
+CConversionTask::CConversionTask(const CConversionTask& other) : std::enable_shared_from_this<CConversionTask>()
+{
+    *this = other;
+}
+
+// Copies the record only: the run state, the rings and the effect list belong to a run.
+CConversionTask& CConversionTask::operator=(const CConversionTask& other)
+{
+    if (this == &other)
+        return *this;
+    m_source = other.m_source;
+    m_sourceRate = other.m_sourceRate;
+    m_sourceChannels = other.m_sourceChannels;
+    m_destination = other.m_destination;
+    m_rate = other.m_rate;
+    m_channels = other.m_channels;
+    m_totalSamples = other.m_totalSamples;
+    m_decoding.store(other.m_decoding.load());
+    m_processing.store(other.m_processing.load());
+    return *this;
+}
+
+bool CConversionTask::Convert()
+{
+    m_run = g_convProg;
+    m_decodeRing = g_decodeRing;
+    m_encodeRing = g_encodeRing;
+    g_currentTask = shared_from_this();
+    m_decoding.store(true, std::memory_order_release);
+    // Neither slot may still name a thread of the previous task.
+    m_run->m_effectsThread.store(nullptr);
+    m_run->m_encoderThread.store(nullptr);
+
+    if (!CheckSource()) {
+        m_run->m_running.store(false, std::memory_order_release);
+        m_decoding.store(false, std::memory_order_release);
+        return false;
+    }
+    StartStageThread(&CConversionTask::RunEffects, m_run->m_effectsThread);
+    bool result = false;
+    try {
+        result = DecodeSource();
+    } catch (...) {
+        Fail("An error occurred while decoding " + m_source);
+    }
+    m_decoding.store(false, std::memory_order_release);
+    return result;
+}
+
+bool CConversionTask::CheckSource()
+{
+    FILE* file = std::fopen(m_source.c_str(), "rb");
+    if (!file) {
+        m_run->PostLog("File Error: " + SystemErrorText(errno), LogError);
+        return false;
+    }
+    std::fclose(file);
+    return true;
+}
+
+float CConversionTask::OutputSeconds(uint64_t samples) const
+{
+    return static_cast<float>(static_cast<double>(samples) /
+                              (static_cast<double>(m_channels) * static_cast<double>(m_rate)));
+}
+
+void CConversionTask::Fail(const std::string& text)
+{
+    m_run->PostLog(text, LogError);
+    m_run->m_running.store(false, std::memory_order_release);
+}
+
+void CConversionTask::StartStageThread(bool (CConversionTask::*body)(), std::atomic<ThreadHandle>& slot)
+{
+    // The thread holds the task, and through it everything the stage touches.
+    ThreadHandle thread = Thread::Create([self = shared_from_this(), body] { (self.get()->*body)(); });
+    slot.store(thread);
+    thread->Resume();
+}

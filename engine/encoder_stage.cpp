@@ -1,0 +1,224 @@
+#include "engine/conversion_task.h"
+#include "engine/encoder_config.h"
+#include "engine/encoder_library.h"
+#include "engine/messages.h"
+#include "engine/sample_conversion.h"
+#include "library/encoder_settings.h"
+#include "platform/message_box.h"
+#include "platform/ticks.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+float Percent(uint64_t done, uint64_t total)
+{
+    return total == 0 ? 0.0f : static_cast<float>(static_cast<double>(done) * 100.0 / static_cast<double>(total));
+}
+
+void ReportProgress(const CConversionTask& task, bool final)
+{
+    RunState& run = task.Run();
+    run.ReportProgress(Percent(run.m_fileDone, task.m_totalSamples), Percent(run.m_overallDone, run.m_overallTotal), final);
+}
+
+// One open encoding stream and its destination file, from the first chunk to the tag.
+class Mp3Encoding {
+public:
+    Mp3Encoding(CConversionTask& task, const EncoderEntryPoints& lame, FilePtr file, HBE_STREAM stream,
+                uint32_t chunk, uint32_t outputBytes)
+        : m_task(task), m_lame(lame), m_file(std::move(file)), m_stream(stream), m_chunk(chunk),
+          m_mono(task.m_channels == 1), m_output(outputBytes), m_samples(chunk),
+          m_left(m_mono ? chunk : chunk / 2), m_right(m_mono ? 0 : chunk / 2)
+    {
+    }
+
+    // Runs until the input ends or the run stops; false when the encoder failed.
+    bool EncodeAll();
+    // Flushes, closes and tags the file; false when the flush failed.
+    bool Finish();
+
+private:
+    bool NextChunk(uint32_t& n, bool& last);
+    bool EncodeChunk(uint32_t n);
+    uint32_t SplitChannels(uint32_t n);
+    void Write(uint32_t bytes);
+
+    CConversionTask& m_task;
+    const EncoderEntryPoints& m_lame;
+    FilePtr m_file;
+    HBE_STREAM m_stream;
+    uint32_t m_chunk;
+    bool m_mono;
+    bool m_writeFailed = false;
+    std::vector<uint8_t> m_output;
+    std::vector<int32_t> m_samples;
+    std::vector<float> m_left;
+    std::vector<float> m_right;
+};
+
+bool Mp3Encoding::EncodeAll()
+{
+    RunState& run = m_task.Run();
+    uint32_t lastReport = GetTickCount();
+    while (m_task.Running()) {
+        if (run.m_paused.load(std::memory_order_acquire)) {
+            Sleep(100);
+            continue;
+        }
+        const uint32_t now = GetTickCount();
+        if (now - lastReport > 100) {
+            lastReport = now;
+            ReportProgress(m_task, false);
+        }
+        uint32_t n = 0;
+        bool last = false;
+        if (!NextChunk(n, last)) {
+            Sleep(1);
+            continue;
+        }
+        if (!EncodeChunk(n))
+            return false;
+        if (last)
+            break;
+    }
+    return true;
+}
+
+// A whole chunk, or once both producers have ended whatever is left (possibly nothing).
+bool Mp3Encoding::NextChunk(uint32_t& n, bool& last)
+{
+    SampleRing& ring = m_task.EncodeRing();
+    n = m_chunk;
+    if (ring.Readable(0) >= m_chunk)
+        return true;
+    if (m_task.m_decoding.load(std::memory_order_acquire) || m_task.m_processing.load(std::memory_order_acquire))
+        return false;
+    // Measured again: the ring may have grown to a whole chunk since the first look.
+    const uint32_t left = ring.Readable(0);
+    if (left < m_chunk) {
+        n = left;
+        last = true;
+    }
+    return true;
+}
+
+bool Mp3Encoding::EncodeChunk(uint32_t n)
+{
+    m_task.EncodeRing().Read(m_samples.data(), n, 0);
+    const uint32_t perChannel = SplitChannels(n);
+    uint32_t produced = 0;
+    if (BE_ERR r = m_lame.encodeChunk(m_stream, perChannel, m_left.data(), m_mono ? nullptr : m_right.data(),
+                                      m_output.data(), &produced)) {
+        m_lame.closeStream(m_stream);
+        m_task.Fail("beEncodeChunk() failed (" + std::to_string(r) + ")");
+        return false;
+    }
+    Write(produced);
+    RunState& run = m_task.Run();
+    run.m_fileDone += n;
+    run.m_overallDone += n;
+    const float secs = m_task.OutputSeconds(n);
+    AddSeconds(run.m_fileSeconds, secs);
+    AddSeconds(run.m_overallSeconds, secs);
+    return true;
+}
+
+uint32_t Mp3Encoding::SplitChannels(uint32_t n)
+{
+    if (m_mono) {
+        for (uint32_t i = 0; i < n; ++i)
+            m_left[i] = SampleToFloat(m_samples[i]);
+        return n;
+    }
+    for (uint32_t i = 0; i < n / 2; ++i) {
+        m_left[i] = SampleToFloat(m_samples[2 * i]);
+        m_right[i] = SampleToFloat(m_samples[2 * i + 1]);
+    }
+    return n / 2;
+}
+
+void Mp3Encoding::Write(uint32_t bytes)
+{
+    if (bytes > 0 && std::fwrite(m_output.data(), 1, bytes, m_file.get()) != bytes) {
+        m_writeFailed = true;
+        m_task.Fail("Output file write error");
+    }
+}
+
+bool Mp3Encoding::Finish()
+{
+    uint32_t produced = 0;
+    if (BE_ERR r = m_lame.deinitStream(m_stream, m_output.data(), &produced)) {
+        m_lame.closeStream(m_stream);
+        m_task.Fail("beExitStream failed (" + std::to_string(r) + ")");
+        return false;
+    }
+    Write(produced);
+    m_lame.closeStream(m_stream);
+    // Buffered bytes reach the disk only now; losing them is a write error too.
+    if (std::fclose(m_file.release()) != 0 && !m_writeFailed)
+        m_task.Fail("Output file write error");
+    const std::string& name = m_task.m_destination;
+    if (m_lame.writeInfoTag)
+        m_lame.writeInfoTag(m_stream, name.c_str());
+    else
+        m_lame.writeVbrHeader(name.c_str());
+    return true;
+}
+
+} // namespace
+
+bool CConversionTask::RunEncoder()
+{
+    try {
+        return EncodeMp3();
+    } catch (...) {
+        Fail("An error occurred while encoding " + m_destination);
+        return false;
+    }
+}
+
+bool CConversionTask::EncodeMp3()
+{
+    void* library = LoadEncoderLibrary();
+    if (!library) {
+        // Cleared before the box, so the task ends as failed however long the box stays.
+        Fail("Error loading liblame_enc.so");
+        ShowMessageBox("Error Loading liblame_enc.so", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    const EncoderEntryPoints lame = FindEncoderEntryPoints(library);
+    if (!lame.Complete()) {
+        Fail("Unable to get LAME interfaces");
+        ShowMessageBox("Unable to Get LAME Interfaces", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    BE_CONFIG config = MakeEncoderConfig(m_rate, m_channels, static_cast<uint32_t>(SettingsBitrate(g_settings)));
+    // Exclusive creation: an existing file is never overwritten.
+    FilePtr file(std::fopen(m_destination.c_str(), "w+bx"));
+    if (!file) {
+        Fail("Error creating file " + m_destination);
+        return false;
+    }
+    uint32_t chunk = 0;
+    uint32_t outputBytes = 0;
+    HBE_STREAM stream = 0;
+    if (BE_ERR r = lame.initStream(&config, &chunk, &outputBytes, &stream)) {
+        Fail("Error opening encoding stream (" + std::to_string(r) + ")");
+        lame.closeStream(stream);
+        return false;
+    }
+    Mp3Encoding encoding(*this, lame, std::move(file), stream, chunk, outputBytes);
+    if (!encoding.EncodeAll() || !encoding.Finish())
+        return false;
+    ReportProgress(*this, true);
+    return true;
+}

@@ -1,0 +1,32 @@
+#include "engine/frame_trimmer.h"
+
+FrameTrimmer::FrameTrimmer(uint32_t frameSize, uint32_t timescale, uint32_t decoderRate, int32_t units)
+    : m_frameSize(frameSize), m_tableUsable(timescale == decoderRate), m_units(units)
+{
+}
+
+FrameTrimmer::Cut FrameTrimmer::Next(int32_t unit, int32_t duration, uint32_t frameSamples, uint32_t channels)
+{
+    Cut cut;
+    // The first unit only primes the decoder.
+    const uint32_t dur = unit == 0 ? 0 : static_cast<uint32_t>(duration);
+    if (m_useAacLength || !m_tableUsable) {
+        cut.count = frameSamples;
+    } else {
+        cut.count = dur * channels;
+        if (cut.count > frameSamples)
+            cut.count = frameSamples;
+        // Past the start only the end of the stream may be short; a short frame in the
+        // first half means the table cannot be trusted.
+        if (!m_initial && unit < m_units / 2 && cut.count != frameSamples) {
+            cut.durationMismatch = true;
+            m_useAacLength = true;
+            cut.count = frameSamples;
+        }
+    }
+    if (m_initial && cut.count < m_frameSize * channels && frameSamples > cut.count)
+        cut.delay = frameSamples - cut.count;
+    if (cut.count > 0)
+        m_initial = false;
+    return cut;
+}

@@ -1,0 +1,163 @@
+#include "engine/conversion_task.h"
+#include "engine/find_aac_track.h"
+#include "engine/frame_trimmer.h"
+#include "engine/messages.h"
+#include "engine/mp4_file_source.h"
+#include "engine/sample_conversion.h"
+#include "platform/ticks.h"
+
+#include <neaacdec.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The largest frame FAAD2 returns: 64 channels of 2048 samples (1024 doubled by SBR).
+constexpr uint32_t kMaxFrameSamples = 64 * 2048;
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+struct DecoderCloser {
+    void operator()(void* d) const { NeAACDecClose(d); }
+};
+struct Mp4Closer {
+    void operator()(mp4ff_t* f) const { mp4ff_close(f); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+using DecoderPtr = std::unique_ptr<void, DecoderCloser>;
+using Mp4Ptr = std::unique_ptr<mp4ff_t, Mp4Closer>;
+
+struct DecoderSetup {
+    unsigned long rate = 0;
+    unsigned char channels = 0;
+    uint32_t frameSize = 1024;
+};
+
+void ConfigureDecoder(NeAACDecHandle decoder)
+{
+    NeAACDecConfigurationPtr config = NeAACDecGetCurrentConfiguration(decoder);
+    if (!config)
+        return;
+    config->outputFormat = FAAD_FMT_DOUBLE;
+    config->downMatrix = 0;
+    NeAACDecSetConfiguration(decoder, config);
+}
+
+// Initialises the decoder from the track's configuration; false when FAAD2 refuses it.
+bool InitDecoder(NeAACDecHandle decoder, mp4ff_t* mp4, int32_t track, DecoderSetup& setup)
+{
+    unsigned char* config = nullptr;
+    unsigned int size = 0;
+    mp4ff_get_decoder_config(mp4, track, &config, &size);
+    std::unique_ptr<unsigned char, decltype(&std::free)> owned(config, &std::free);
+    if (NeAACDecInit2(decoder, config, size, &setup.rate, &setup.channels) < 0)
+        return false;
+    mp4AudioSpecificConfig asc{};
+    if (config && NeAACDecAudioSpecificConfig(config, size, &asc) >= 0) {
+        if (asc.frameLengthFlag == 1)
+            setup.frameSize = 960;
+        if (asc.sbr_present_flag == 1)
+            setup.frameSize *= 2;
+    }
+    return true;
+}
+
+struct FrameFormat {
+    unsigned long rate = 0;
+    unsigned char channels = 0;
+    bool known = false;
+};
+
+// A frame the pipeline cannot take as it is: a decoder error, a format that differs from
+// the first frame's (the effects chain was built for that one), or an impossible size.
+bool UnusableFrame(const NeAACDecFrameInfo& info, const void* decoded, FrameFormat& first)
+{
+    if (info.error != 0 || info.samples > kMaxFrameSamples || (info.samples > 0 && !decoded))
+        return true;
+    if (!first.known) {
+        first = {info.samplerate, info.channels, true};
+        return false;
+    }
+    return info.samplerate != first.rate || info.channels != first.channels;
+}
+
+// Waits for room in the decode ring, then hands the samples on; false when the run stops.
+bool WriteFrame(CConversionTask& task, const double* decoded, uint32_t count, int32_t* buffer)
+{
+    SampleRing& ring = task.DecodeRing();
+    while (ring.Writable() < count) {
+        if (!task.Running())
+            return false;
+        Sleep(1);
+    }
+    ConvertDoublesToSamples(decoded, buffer, count);
+    ApplySampleMask(buffer, count, g_sampleMask);
+    ring.Write(buffer, count);
+    return true;
+}
+
+bool DecodeFrames(CConversionTask& task, NeAACDecHandle decoder, mp4ff_t* mp4, int32_t track,
+                  const DecoderSetup& setup)
+{
+    std::vector<int32_t> buffer(kMaxFrameSamples);
+    const int32_t units = mp4ff_num_samples(mp4, track);
+    FrameTrimmer trimmer(setup.frameSize, mp4ff_time_scale(mp4, track),
+                         static_cast<uint32_t>(setup.rate), units);
+    FrameFormat first;
+    for (int32_t id = 0; id < units && task.Running(); ++id) {
+        const int32_t duration = mp4ff_get_sample_duration(mp4, track, id);
+        unsigned char* unit = nullptr;
+        unsigned int size = 0;
+        if (mp4ff_read_sample(mp4, track, id, &unit, &size) == 0) {
+            std::free(unit);
+            task.Fail("Reading from MP4 file failed.");
+            return false;
+        }
+        NeAACDecFrameInfo info{};
+        const void* decoded = NeAACDecDecode(decoder, &info, unit, size);
+        std::free(unit);
+        const FrameTrimmer::Cut cut = trimmer.Next(id, duration, static_cast<uint32_t>(info.samples), info.channels);
+        if (cut.durationMismatch)
+            task.Run().PostLog("Incorrect frame duration.", LogWarning);
+        // A faulty frame ends the stream; what came before it still goes through.
+        if (UnusableFrame(info, decoded, first))
+            break;
+        if (cut.count > 0 && !WriteFrame(task, static_cast<const double*>(decoded) + cut.delay, cut.count, buffer.data()))
+            break;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CConversionTask::DecodeSource()
+{
+    FilePtr file(std::fopen(m_source.c_str(), "rb"));
+    if (!file) {
+        Fail("Error : could not open file : " + m_source);
+        return false;
+    }
+    mp4ff_callback_t callbacks = Mp4FileCallbacks(file.get());
+    DecoderPtr decoder(NeAACDecOpen());
+    ConfigureDecoder(decoder.get());
+    Mp4Ptr mp4(mp4ff_open_read(&callbacks));
+    if (!mp4) {
+        Fail("Error : could not open mp4 file : " + m_source);
+        return false;
+    }
+    const int32_t track = FindAacTrack(mp4.get());
+    if (track < 0) {
+        Fail("Error code: -1");
+        return false;
+    }
+    DecoderSetup setup;
+    if (!InitDecoder(decoder.get(), mp4.get(), track, setup)) {
+        Fail("Error code: -2");
+        return false;
+    }
+    return DecodeFrames(*this, decoder.get(), mp4.get(), track, setup);
+}
