@@ -1,0 +1,33 @@
+#include "lame_enc/info_tag.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using File = std::unique_ptr<FILE, int (*)(FILE*)>;
+
+// Sync, version, layer, CRC flag, bitrate and rate; the padding and private bits may
+// differ between the placeholder frame and the finished tag frame.
+bool SameFrameKind(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    return a.size() >= 4 && b.size() >= 4 && a[0] == b[0] && a[1] == b[1] &&
+           (a[2] & 0xFC) == (b[2] & 0xFC);
+}
+
+} // namespace
+
+BE_ERR WriteTagFrame(const char* fileName, const std::vector<uint8_t>& frame)
+{
+    File file(std::fopen(fileName, "r+b"), std::fclose);
+    if (!file)
+        return BE_ERR_INVALID_FORMAT_PARAMETERS;
+    std::vector<uint8_t> placeholder(frame.size());
+    if (std::fread(placeholder.data(), 1, placeholder.size(), file.get()) != placeholder.size() ||
+        !SameFrameKind(placeholder, frame))
+        return BE_ERR_INVALID_FORMAT_PARAMETERS;
+    if (std::fseek(file.get(), 0, SEEK_SET) != 0 ||
+        std::fwrite(frame.data(), 1, frame.size(), file.get()) != frame.size())
+        return BE_ERR_INVALID_FORMAT_PARAMETERS;
+    return std::fclose(file.release()) == 0 ? BE_ERR_SUCCESSFUL : BE_ERR_INVALID_FORMAT_PARAMETERS;
+}
