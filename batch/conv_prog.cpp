@@ -1,0 +1,291 @@
+#include "batch/conv_prog.h"
+
+#include "batch/batch_rings.h"
+#include "batch/format_text.h"
+#include "batch/progress_controls.h"
+#include "batch/stage_wait.h"
+#include "batch/unique_name.h"
+#include "engine/messages.h"
+#include "library/format_hms.h"
+#include "platform/folders.h"
+#include "platform/message_box.h"
+#include "platform/ticks.h"
+
+#include <climits>
+
+namespace {
+
+const std::string kRule(99, '-');
+
+// Counts the progress messages handled, over every batch of the run (window thread).
+uint32_t g_progressMessages = 0;
+
+float Seconds(uint32_t sinceTick)
+{
+    return static_cast<float>(static_cast<uint32_t>(GetTickCount() - sinceTick) / 1000.0);
+}
+
+// A percentage the estimate undershot shows as 100; one that is not a number as 0.
+float ClampPercent(float percent)
+{
+    return percent > 100.0f ? 100.0f : percent >= 0.0f ? percent : 0.0f;
+}
+
+int WholeSeconds(double seconds)
+{
+    return seconds < INT_MAX ? static_cast<int>(seconds) : INT_MAX;
+}
+
+float MessageFloat(const std::any& param)
+{
+    if (auto v = std::any_cast<float>(&param))
+        return *v;
+    if (auto v = std::any_cast<double>(&param))
+        return static_cast<float>(*v);
+    return 0.0f;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+} // namespace
+
+CConvProg::CConvProg(std::shared_ptr<BatchView> view, std::shared_ptr<MessageTarget> target)
+    : m_view(std::move(view))
+{
+    m_target = std::move(target);
+}
+
+void CConvProg::StartBatch()
+{
+    g_convProg = shared_from_this();
+    m_paused.store(false, std::memory_order_release);
+    m_running.store(false, std::memory_order_release);
+    m_fileSeconds.store(0.0f);
+    m_overallSeconds.store(0.0f);
+    m_fileDone.store(0);
+    m_overallDone.store(0);
+    m_current.store(0);
+    m_target->Post(Message{WM_CONV_PROGRESS, 0.0f, 0.0f});
+    m_running.store(true, std::memory_order_release);
+    m_batchThread = Thread::Create([self = shared_from_this()] { BatchThreadProc(self); });
+    m_batchThread->Resume();
+}
+
+unsigned CConvProg::BatchThreadProc(const std::shared_ptr<CConvProg>& prog)
+{
+    try {
+        prog->RunBatch();
+    } catch (...) {
+        prog->m_running.store(false, std::memory_order_release);
+    }
+    return 0;
+}
+
+void CConvProg::RunBatch()
+{
+    Sleep(500);
+    m_view->StartTimer(kLogTimer, 1000);
+    m_batchStartTick.store(GetTickCount());
+    m_current.store(0);
+    const int count = static_cast<int>(m_tasks.size());
+    while (m_current.load() < count && Running()) {
+        if (!RunTask(m_tasks[m_current.load()]))
+            break;
+        m_current.fetch_add(1);
+    }
+    if (!Running())
+        return;
+    if (count > 1) {
+        const float total = Seconds(m_batchStartTick.load());
+        PostLog(kRule, LogInfo);
+        PostLog(FormatText("Total time elapsed %.2f secs, overall speed %.2fx.", total, m_overallSeconds.load() / total), LogInfo);
+    }
+    m_target->Post(Message{WM_CONV_DONE, 0, 0});
+}
+
+bool CConvProg::RunTask(const CConversionTask& planned)
+{
+    PostLog(kRule, LogInfo);
+    const uint32_t taskStart = GetTickCount();
+    m_view->SetCaption(FormatText("Converting %d/%d", m_current.load() + 1, static_cast<int>(m_tasks.size())));
+    // A task record of its own: an abandoned stage thread keeps the one it ran on.
+    auto task = std::make_shared<CConversionTask>(planned);
+    if (!PrepareDestination(*task))
+        return false;
+    m_view->SetControlText(IDC_SOURCE, task->m_source);
+    m_view->SetControlText(IDC_DESTINATION, task->m_destination);
+    PostLog("Start a new converting task.", LogInfo);
+    PostLog("Source:  " + task->m_source + ".", LogInfo);
+    PostLog("Destination: " + task->m_destination + ".", LogInfo);
+    m_fileDone.store(0);
+    m_fileSeconds.store(0.0f);
+    m_fileStartTick.store(GetTickCount());
+    PrepareRings();
+    if (!task->Convert())
+        m_running.store(false, std::memory_order_release);
+    JoinStages();
+    ReportTask(*task, taskStart);
+    return true;
+}
+
+bool CConvProg::PrepareDestination(CConversionTask& task)
+{
+    // A file where the folder should be is created over nothing: the failure is the
+    // folder's, not a later "Error creating file".
+    const std::string folder = FolderOf(task.m_destination);
+    if (!folder.empty() && !IsFolder(folder) && !CreateFolderTree(folder)) {
+        PostLog("Fail to create folder " + folder + " !", LogError);
+        m_running.store(false, std::memory_order_release);
+        return false;
+    }
+    if (PathExists(task.m_destination))
+        task.m_destination = MakeUniqueName(task.m_destination);
+    return true;
+}
+
+void CConvProg::JoinStages()
+{
+    // The encoder handle is read only after the effects thread, which stores it, is done.
+    // A thread that overstays is abandoned, and its task cannot count as converted.
+    for (std::atomic<ThreadHandle>* slot : {&m_effectsThread, &m_encoderThread}) {
+        if (!WaitForStage(slot->load(), *this, m_stageWaitMs)) {
+            AbandonRings();
+            m_running.store(false, std::memory_order_release);
+        }
+    }
+}
+
+void CConvProg::ReportTask(const CConversionTask& task, uint32_t taskStart)
+{
+    if (!Running()) {
+        PostLog("Converting status: ERROR.", LogError);
+        return;
+    }
+    const float elapsed = Seconds(taskStart);
+    PostLog(FormatText("Time elapsed %.2f secs, speed %.2fx.", elapsed, m_fileSeconds.load() / elapsed), LogInfo);
+    PostLog("Converting status: OK.", LogInfo);
+    m_view->FileConverted(task.m_destination);
+}
+
+void CConvProg::StopThreads()
+{
+    for (const ThreadHandle& thread : {m_effectsThread.load(), m_encoderThread.load(), m_batchThread}) {
+        if (!WaitForThread(thread, m_cancelWaitMs))
+            AbandonRings();
+    }
+}
+
+bool CConvProg::ThreadsEnded() const
+{
+    for (const ThreadHandle& thread : {m_effectsThread.load(), m_encoderThread.load(), m_batchThread}) {
+        if (thread && !thread->Ended())
+            return false;
+    }
+    return true;
+}
+
+void CConvProg::HandleMessage(Message& msg)
+{
+    switch (msg.id) {
+    case WM_CONV_PROGRESS:
+        OnProgress(MessageFloat(msg.wParam), MessageFloat(msg.lParam));
+        break;
+    case WM_CONV_LOG:
+        if (auto text = std::any_cast<std::string>(&msg.wParam))
+            OnLogMessage(*text, static_cast<int16_t>(MessageInt(msg.lParam)));
+        break;
+    case WM_CONV_DONE:
+        OnBatchDone();
+        break;
+    default:
+        break;
+    }
+}
+
+void CConvProg::OnProgress(float filePercent, float overallPercent)
+{
+    if (!Running())
+        return;
+    ++g_progressMessages;
+    filePercent = ClampPercent(filePercent);
+    overallPercent = ClampPercent(overallPercent);
+    m_view->SetControlText(IDC_FILE_PERCENT, FormatText("%5.2lf%%", static_cast<double>(filePercent)));
+    m_view->SetControlText(IDC_OVERALL_PERCENT, FormatText("%5.2lf%%", static_cast<double>(overallPercent)));
+    m_view->SetProgressBar(IDC_OVERALL_BAR, static_cast<int>(overallPercent));
+    m_view->SetProgressBar(IDC_FILE_BAR, static_cast<int>(filePercent));
+    if (g_progressMessages % 10 == 0)
+        ShowTimes(filePercent, overallPercent);
+}
+
+void CConvProg::ShowTimes(float filePercent, float overallPercent)
+{
+    const float fileElapsed = Seconds(m_fileStartTick.load());
+    const float overallElapsed = Seconds(m_batchStartTick.load());
+    if (fileElapsed <= 0.1f)
+        return;
+    m_view->SetControlText(IDC_FILE_ELAPSED, FormatHms(WholeSeconds(fileElapsed)));
+    if (filePercent > 0)
+        m_view->SetControlText(IDC_FILE_LEFT, FormatHms(WholeSeconds((100 - filePercent) * fileElapsed / filePercent)));
+    m_view->SetControlText(IDC_OVERALL_ELAPSED, FormatHms(WholeSeconds(overallElapsed)));
+    if (overallPercent > 0)
+        m_view->SetControlText(IDC_OVERALL_LEFT, FormatHms(WholeSeconds((100 - overallPercent) * overallElapsed / overallPercent)));
+    m_view->SetControlText(IDC_FILE_SPEED, FormatText(" %5.2fx", static_cast<double>(m_fileSeconds.load() / fileElapsed)));
+    m_view->SetControlText(IDC_OVERALL_SPEED, FormatText(" %5.2fx", static_cast<double>(m_overallSeconds.load() / overallElapsed)));
+}
+
+void CConvProg::OnLogMessage(const std::string& text, int level)
+{
+    m_view->AddLogLine(text, level);
+}
+
+void CConvProg::OnBatchDone()
+{
+    m_running.store(false, std::memory_order_release);
+    m_finished = true;
+    m_view->SetControlText(IDC_FILE_PERCENT, "100.00%");
+    m_view->SetControlText(IDC_OVERALL_PERCENT, "100.00%");
+    m_view->SetProgressBar(IDC_FILE_BAR, 100);
+    m_view->SetProgressBar(IDC_OVERALL_BAR, 100);
+    m_view->SetControlText(IDC_FILE_LEFT, "00:00:00");
+    m_view->SetControlText(IDC_OVERALL_LEFT, "00:00:00");
+    m_view->EnableButton(IDC_PAUSE_BUTTON, true);
+    m_view->SetButtonText(IDC_PAUSE_BUTTON, "Open Dir");
+    m_view->SetButtonText(IDC_CANCEL_BUTTON, "Finish");
+    m_view->SetCaption("Finished Converting");
+    m_view->AddLogLine("Finished converting, all done", LogInfo);
+}
+
+bool CConvProg::TogglePause()
+{
+    if (!Running())
+        return false;
+    const bool paused = !m_paused.load(std::memory_order_acquire);
+    m_paused.store(paused, std::memory_order_release);
+    m_view->SetButtonText(IDC_PAUSE_BUTTON, paused ? "Resume" : "Pause");
+    return true;
+}
+
+void CConvProg::OnCancel()
+{
+    if (!Running()) {
+        m_view->EndDialog(0);
+        return;
+    }
+    m_paused.store(true, std::memory_order_release);
+    if (ShowMessageBox("Do You Want to Cancel?", MB_YESNO) != IDYES) {
+        // No resumes the batch even if it was paused before; the label follows.
+        m_paused.store(false, std::memory_order_release);
+        m_view->SetButtonText(IDC_PAUSE_BUTTON, "Pause");
+        return;
+    }
+    m_running.store(false, std::memory_order_release);
+    m_view->EnableButton(IDC_PAUSE_BUTTON, false);
+    m_view->EnableButton(IDC_CANCEL_BUTTON, false);
+    m_view->SetCaption("Aborting, Please Wait...");
+    StopThreads();
+    m_view->EndDialog(0);
+}

@@ -1,0 +1,70 @@
+#pragma once
+#include "batch/batch_view.h"
+#include "engine/conversion_task.h"
+#include "engine/run_state.h"
+#include "platform/message.h"
+#include "platform/thread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The batch controller: the non-visual half of the progress window. It runs the tasks
+// one after another on a worker thread, prepares each destination, frames each task in
+// the log, turns the stages' messages into the figures the view shows, and implements
+// pause, resume and cancel. Always owned by a shared_ptr (an abandoned thread keeps it).
+class CConvProg : public RunState, public std::enable_shared_from_this<CConvProg> {
+public:
+    CConvProg(std::shared_ptr<BatchView> view, std::shared_ptr<MessageTarget> target);
+
+    std::vector<CConversionTask> m_tasks;
+    std::atomic<int32_t> m_current{0};
+    ThreadHandle m_batchThread;
+    std::atomic<uint32_t> m_fileStartTick{0};
+    std::atomic<uint32_t> m_batchStartTick{0};
+
+    // How long a stage thread may take to end: after the source stage has ended (paused
+    // time not counted), and on cancel. Set before StartBatch.
+    uint32_t m_stageWaitMs = 10000;
+    uint32_t m_cancelWaitMs = 1000;
+
+    // Window thread, as the window initialises: counters, the first progress message,
+    // m_running, then the worker.
+    void StartBatch();
+
+    void RunBatch();
+    static unsigned BatchThreadProc(const std::shared_ptr<CConvProg>& prog);
+
+    // Bounded waits for the stage threads and the worker; overdue ones are abandoned.
+    void StopThreads();
+
+    // Window thread: hands WM_CONV_PROGRESS, WM_CONV_LOG and WM_CONV_DONE to their handlers.
+    void HandleMessage(Message& msg);
+    void OnProgress(float filePercent, float overallPercent);
+    void OnLogMessage(const std::string& text, int level);
+    void OnBatchDone();
+
+    // The pause button while the batch runs; false (nothing done) once it has stopped.
+    bool TogglePause();
+    // The cancel button, or closing the window.
+    void OnCancel();
+
+    // True once WM_CONV_DONE was handled: every task converted.
+    bool Finished() const { return m_finished; }
+    // True when the worker and the stage threads it started have all ended.
+    bool ThreadsEnded() const;
+
+private:
+    bool Running() const { return m_running.load(std::memory_order_acquire); }
+    // False when the batch stops before the task's stages start.
+    bool RunTask(const CConversionTask& planned);
+    bool PrepareDestination(CConversionTask& task);
+    void JoinStages();
+    void ReportTask(const CConversionTask& task, uint32_t taskStart);
+    void ShowTimes(float filePercent, float overallPercent);
+
+    std::shared_ptr<BatchView> m_view;
+    bool m_finished = false;
+};
