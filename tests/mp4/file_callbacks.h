@@ -1,0 +1,36 @@
+#pragma once
+// The reader opened on a file on disk through stdio callbacks, as the engine opens it.
+#include "engine/mp4/mp4ff.h"
+
+#include <cstdio>
+#include <string>
+
+class OpenedMp4 {
+public:
+    explicit OpenedMp4(const std::string& path) : m_file(std::fopen(path.c_str(), "rb"))
+    {
+        m_callbacks.read = [](void* user, void* buffer, uint32_t length) {
+            return static_cast<uint32_t>(std::fread(buffer, 1, length, static_cast<FILE*>(user)));
+        };
+        m_callbacks.seek = [](void* user, uint64_t position) {
+            return static_cast<uint32_t>(std::fseek(static_cast<FILE*>(user), static_cast<long>(position), SEEK_SET));
+        };
+        m_callbacks.user_data = m_file;
+        m_reader = m_file ? mp4ff_open_read(&m_callbacks) : nullptr;
+    }
+    ~OpenedMp4()
+    {
+        mp4ff_close(m_reader);
+        if (m_file)
+            std::fclose(m_file);
+    }
+    OpenedMp4(const OpenedMp4&) = delete;
+    OpenedMp4& operator=(const OpenedMp4&) = delete;
+
+    mp4ff_t* get() const { return m_reader; }
+
+private:
+    FILE* m_file;
+    mp4ff_callback_t m_callbacks{};
+    mp4ff_t* m_reader = nullptr;
+};
