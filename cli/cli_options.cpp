@@ -1,0 +1,164 @@
+#include "cli/cli_options.h"
+
+#include <filesystem>
+
+namespace {
+
+std::optional<long> Number(const std::string& text)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stol(text);
+}
+
+template <typename Table>
+std::string ValueList(const Table& table, size_t first, const char* lead)
+{
+    std::string list = lead;
+    for (size_t i = first; i < table.size(); ++i)
+        list += (list.empty() ? "" : " ") + std::to_string(table[i]);
+    return list;
+}
+
+template <typename Table>
+std::optional<int16_t> IndexOf(const Table& table, size_t first, const std::string& text)
+{
+    const std::optional<long> value = Number(text);
+    for (size_t i = first; value && i < table.size(); ++i) {
+        if (static_cast<long>(table[i]) == *value)
+            return static_cast<int16_t>(i);
+    }
+    return std::nullopt;
+}
+
+std::optional<int16_t> ChannelMode(const std::string& text)
+{
+    if (text == "auto")
+        return 0;
+    if (text == "mono")
+        return 1;
+    if (text == "stereo")
+        return 2;
+    return std::nullopt;
+}
+
+std::string OutputFolder(const std::string& text)
+{
+    std::string folder = std::filesystem::absolute(text).lexically_normal().string();
+    if (folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+// Takes the option's value; false with the reason when it is bad.
+bool TakeValue(char option, const std::string& value, CliOptions& options, std::string& error)
+{
+    switch (option) {
+    case 'o':
+        if (value.empty()) {
+            error = "the output folder (-o) must not be empty";
+            return false;
+        }
+        options.outputFolder = OutputFolder(value);
+        return true;
+    case 'b':
+        options.lameBits = IndexOf(BitrateTable, 0, value);
+        if (!options.lameBits)
+            error = "invalid bitrate '" + value + "' (-b); valid values: " + ValueList(BitrateTable, 0, "");
+        return options.lameBits.has_value();
+    case 'r':
+        options.freq = value == "auto" ? std::optional<int16_t>(0) : IndexOf(FrequencyTable, 1, value);
+        if (!options.freq)
+            error = "invalid frequency '" + value + "' (-r); valid values: " + ValueList(FrequencyTable, 1, "auto");
+        return options.freq.has_value();
+    default:
+        options.lameChannel = ChannelMode(value);
+        if (!options.lameChannel)
+            error = "invalid channel mode '" + value + "' (-c); valid values: auto mono stereo";
+        return options.lameChannel.has_value();
+    }
+}
+
+bool TakeSwitch(const std::string& arg, CliOptions& options)
+{
+    if (arg == "--save")
+        options.save = true;
+    else if (arg == "-q")
+        options.quiet = true;
+    else if (arg == "--help" || arg == "-h")
+        options.help = true;
+    else if (arg == "--version")
+        options.version = true;
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error)
+{
+    bool operandsOnly = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (operandsOnly || arg.size() < 2 || arg[0] != '-') {
+            options.inputs.push_back(arg);
+        } else if (arg == "--") {
+            operandsOnly = true;
+        } else if (TakeSwitch(arg, options)) {
+            continue;
+        } else if (std::string("obrc").find(arg[1]) != std::string::npos) {
+            // "-o DIR" or "-oDIR"
+            if (arg.size() == 2 && i + 1 == args.size()) {
+                error = "option '" + arg + "' needs a value";
+                return false;
+            }
+            const std::string value = arg.size() > 2 ? arg.substr(2) : args[++i];
+            if (!TakeValue(arg[1], value, options, error))
+                return false;
+        } else {
+            error = "unknown option '" + arg + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+void ApplyCliOptions(const CliOptions& options, EncoderSettings& settings)
+{
+    if (options.outputFolder)
+        settings.DesDir = *options.outputFolder;
+    if (options.lameBits)
+        settings.LameBits = *options.lameBits;
+    if (options.freq)
+        settings.Freq = *options.freq;
+    if (options.lameChannel)
+        settings.LameChannel = *options.lameChannel;
+}
+
+std::string UsageText()
+{
+    return "Usage: tonvera-cli [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo] [--save] [-q] FILE|FOLDER...\n"
+           "Converts the AAC audio of MP4 files to constant-bitrate MP3 files.\n"
+           "\n"
+           "  -o DIR      output folder\n"
+           "  -b KBPS     bitrate: " + ValueList(BitrateTable, 0, "") + "\n"
+           "  -r HZ|auto  sampling frequency: " + ValueList(FrequencyTable, 1, "auto") + "\n"
+           "  -c MODE     channels: auto, mono or stereo\n"
+           "  --save      keep the settings in effect in Config.ini as the new defaults\n"
+           "              (without FILE, only saves them)\n"
+           "  -q          report errors only\n"
+           "  --help      show this help and exit\n"
+           "  --version   show the version and exit\n"
+           "\n"
+           "Options not given take their values from " + Locations().configIni + ",\n"
+           "which the desktop program shares. A FOLDER is searched recursively for .mp4,\n"
+           ".m4a and .m4b files; a FILE is taken whatever its extension. An existing MP3\n"
+           "is never overwritten: the new one gets a free name such as \"song (2).mp3\".\n"
+           "\n"
+           "Standard output lists the path of each MP3 converted completely, one per line;\n"
+           "the log goes to standard error.\n"
+           "\n"
+           "Exit status: 0 every file converted; 1 a conversion failed and stopped the batch;\n"
+           "2 usage error or no readable file; 130 interrupted by Ctrl+C.\n";
+}

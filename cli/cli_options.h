@@ -1,0 +1,28 @@
+#pragma once
+#include "library/encoder_settings.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The command line of tonvera-cli:
+//   [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo] [--save] [-q] FILE|FOLDER...
+struct CliOptions {
+    std::optional<std::string> outputFolder; // absolute, ending with "/"
+    std::optional<int16_t> lameBits;         // index into BitrateTable
+    std::optional<int16_t> freq;             // 0 automatic, else index into FrequencyTable
+    std::optional<int16_t> lameChannel;      // 0 automatic, 1 mono, 2 stereo
+    bool save = false;
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> inputs;
+};
+
+// False with a one-line reason (naming the valid values of a bad value) on a usage error.
+bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error);
+
+// The options given override the settings loaded from Config.ini.
+void ApplyCliOptions(const CliOptions& options, EncoderSettings& settings);
+
+std::string UsageText();

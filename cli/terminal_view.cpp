@@ -1,0 +1,161 @@
+#include "cli/terminal_view.h"
+
+#include "batch/progress_controls.h"
+#include "engine/messages.h"
+
+#include <ctime>
+
+namespace {
+
+// The log's colours: information blue, warnings dark red, errors red.
+const char* LevelColour(int level)
+{
+    switch (level) {
+    case LogInfo: return "\x1b[34m";
+    case LogWarning: return "\x1b[31m";
+    case LogError: return "\x1b[1;91m";
+    default: return "";
+    }
+}
+
+std::string TimeOfDay()
+{
+    // Called under the view's lock, and nothing else in the program asks for local time.
+    const std::time_t now = std::time(nullptr);
+    char text[16] = "--:--:--";
+    if (const std::tm* local = std::localtime(&now))
+        std::strftime(text, sizeof text, "%H:%M:%S", local);
+    return text;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+} // namespace
+
+TerminalView::TerminalView(Options options, FILE* log, FILE* out)
+    : m_options(options), m_log(log), m_out(out)
+{
+}
+
+void TerminalView::SetControlText(int id, const std::string& text)
+{
+    std::lock_guard lock(m_mutex);
+    m_texts[id] = text;
+    m_dirty = true;
+}
+
+void TerminalView::SetProgressBar(int, int)
+{
+    // The percentages beside the bars say the same.
+}
+
+void TerminalView::AddLogLine(const std::string& text, int level)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_options.quiet && level != LogError)
+        return;
+    ClearLine();
+    if (m_options.terminal)
+        std::fprintf(m_log, "%s %s%s\x1b[0m\n", TimeOfDay().c_str(), LevelColour(level), text.c_str());
+    else
+        std::fprintf(m_log, "%s %s\n", TimeOfDay().c_str(), text.c_str());
+    DrawLine();
+    std::fflush(m_log);
+}
+
+void TerminalView::SetCaption(const std::string& text)
+{
+    std::lock_guard lock(m_mutex);
+    m_caption = text;
+    m_dirty = true;
+}
+
+void TerminalView::SetButtonText(int, const std::string&)
+{
+}
+
+void TerminalView::EnableButton(int, bool)
+{
+}
+
+void TerminalView::StartTimer(int, uint32_t)
+{
+}
+
+void TerminalView::EndDialog(int)
+{
+    std::lock_guard lock(m_mutex);
+    m_closed = true;
+}
+
+void TerminalView::FileConverted(const std::string& destination)
+{
+    std::lock_guard lock(m_mutex);
+    // Standard output may be the same terminal: the progress line steps aside.
+    ClearLine();
+    std::fflush(m_log);
+    std::fprintf(m_out, "%s\n", destination.c_str());
+    std::fflush(m_out);
+    DrawLine();
+    std::fflush(m_log);
+}
+
+void TerminalView::Refresh()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_dirty)
+        return;
+    ClearLine();
+    DrawLine();
+    std::fflush(m_log);
+}
+
+void TerminalView::Finish()
+{
+    std::lock_guard lock(m_mutex);
+    ClearLine();
+    m_finished = true;
+    std::fflush(m_log);
+}
+
+bool TerminalView::Closed() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_closed;
+}
+
+std::string TerminalView::ProgressLine() const
+{
+    auto text = [this](int id, const char* empty) {
+        auto it = m_texts.find(id);
+        return it == m_texts.end() ? std::string(empty) : Trimmed(it->second);
+    };
+    std::string line = m_caption + " | file " + text(IDC_FILE_PERCENT, "0.00%") + " | total " +
+                       text(IDC_OVERALL_PERCENT, "0.00%") + " | speed " + text(IDC_OVERALL_SPEED, "0.00x") +
+                       " | elapsed " + text(IDC_OVERALL_ELAPSED, "00:00:00") + " | left " +
+                       text(IDC_OVERALL_LEFT, "00:00:00");
+    // A line wider than the terminal would wrap, and \r could not take it back.
+    if (m_options.columns > 1 && line.size() >= static_cast<size_t>(m_options.columns))
+        line.resize(static_cast<size_t>(m_options.columns) - 1);
+    return line;
+}
+
+void TerminalView::ClearLine()
+{
+    if (m_lineShown)
+        std::fputs("\r\x1b[K", m_log);
+    m_lineShown = false;
+}
+
+void TerminalView::DrawLine()
+{
+    if (!m_options.terminal || m_options.quiet || m_finished || m_caption.empty())
+        return;
+    std::fputs(ProgressLine().c_str(), m_log);
+    m_lineShown = true;
+    m_dirty = false;
+}

@@ -1,0 +1,52 @@
+#pragma once
+#include "batch/batch_view.h"
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+
+// The batch on a terminal: log lines on standard error (coloured by level on a
+// terminal), a live progress line redrawn in place on a terminal only, and on standard
+// output nothing but the path of each MP3 converted completely.
+class TerminalView final : public BatchView {
+public:
+    struct Options {
+        bool quiet = false;    // errors only, no progress line
+        bool terminal = false; // standard error is a terminal
+        int columns = 0;       // its width, 0 when unknown
+    };
+    explicit TerminalView(Options options, FILE* log = stderr, FILE* out = stdout);
+
+    void SetControlText(int id, const std::string& text) override;
+    void SetProgressBar(int id, int position) override;
+    void AddLogLine(const std::string& text, int level) override;
+    void SetCaption(const std::string& text) override;
+    void SetButtonText(int id, const std::string& text) override;
+    void EnableButton(int id, bool enabled) override;
+    void StartTimer(int id, uint32_t periodMs) override;
+    void EndDialog(int result) override;
+    void FileConverted(const std::string& destination) override;
+
+    // Redraws the progress line when a figure changed since the last call.
+    void Refresh();
+    // Takes the progress line off the screen for good.
+    void Finish();
+    bool Closed() const;
+
+private:
+    std::string ProgressLine() const;
+    void ClearLine();
+    void DrawLine();
+
+    const Options m_options;
+    FILE* const m_log;
+    FILE* const m_out;
+    mutable std::mutex m_mutex;
+    std::map<int, std::string> m_texts;
+    std::string m_caption;
+    bool m_dirty = false;
+    bool m_lineShown = false;
+    bool m_finished = false;
+    bool m_closed = false;
+};
