@@ -62,6 +62,21 @@ using BECLOSESTREAM = BE_ERR (*)(HBE_STREAM stream);
 using BEWRITEVBRHEADER = BE_ERR (*)(const char* mp3FileName);
 using BEWRITEINFOTAG = BE_ERR (*)(HBE_STREAM stream, const char* mp3FileName);
 
+// liblame_enc.so: constant-bitrate Layer III over LAME.
+//
+// beInitStream refuses a record of another kind (BE_ERR_INVALID_FORMAT), one shorter than
+// this record, a rate that is not an MPEG rate, a bitrate the rate's MPEG version lacks,
+// an unknown mode or a VBR request (BE_ERR_INVALID_FORMAT_PARAMETERS); it then gives
+// handle 0. It answers one frame's samples times the channels per chunk and an output
+// buffer that holds the worst case of one chunk and of the flush.
+//
+// A handle serves one stream and is never reused. After beDeinitStream and beCloseStream
+// the stream waits for its tag step: beWriteInfoTag with its handle, or beWriteVBRHeader
+// for the last stream so closed. The tag step releases it, whether the file could be
+// tagged or not; a stream closed without a flush has no tag and is released by the close.
+// Calls on a released or unknown handle give BE_ERR_INVALID_HANDLE. The tag goes only over
+// an existing file that starts with this stream's frames; where a frame is too small to
+// hold it (8 kbit/s at 8000 Hz) LAME makes none and the tag step writes nothing.
 BE_ERR beInitStream(BE_CONFIG* config, uint32_t* samplesPerChunk, uint32_t* outputBufferSize,
                     HBE_STREAM* stream);
 BE_ERR beEncodeChunkFloatS16NI(HBE_STREAM stream, uint32_t samplesPerChannel, float* left,
