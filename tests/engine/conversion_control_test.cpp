@@ -1,0 +1,69 @@
+#include "conversion_harness.h"
+#include "mp3_frames.h"
+
+#include "fixtures.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+AacFixture Stereo(double seconds)
+{
+    AacFixture f;
+    f.seconds = seconds;
+    return f;
+}
+
+bool EffectsEnded(RunState& run)
+{
+    const ThreadHandle effects = run.m_effectsThread.load();
+    return effects && effects->Ended();
+}
+
+TEST(ConversionControl, PauseHoldsTheEncoderUntilItClears)
+{
+    TempDir dir;
+    const std::string source = Fixture("pause.mp4", Stereo(2));
+    const std::string destination = dir / "pause.mp3";
+    ConversionHarness harness;
+    harness.State().m_paused = true;
+    harness.Start(harness.Task(source, destination, 2, 44100, 88200));
+
+    // All the audio waits in the encode ring, and the encoder has taken none of it.
+    ASSERT_TRUE(harness.PumpUntil([&] { return EffectsEnded(harness.State()); }));
+    EXPECT_EQ(g_encodeRing->Readable(0), 2u * 88200);
+    EXPECT_EQ(harness.State().m_fileDone, 0u);
+    EXPECT_EQ(harness.ProgressMessages(), 0u) << "no progress while paused";
+
+    harness.State().m_paused = false;
+    ASSERT_TRUE(harness.Finish());
+    EXPECT_TRUE(harness.State().m_running);
+    EXPECT_EQ(harness.State().m_fileDone, 2u * 88200);
+    EXPECT_EQ(DecodedMp3Frames(destination), 88200);
+}
+
+TEST(ConversionControl, ClearingTheRunFlagMidFileLeavesAShorterPlayableTaggedMp3)
+{
+    TempDir dir;
+    constexpr long kFull = 30 * 44100;
+    const std::string source = Fixture("long.mp4", Stereo(30));
+    const std::string destination = dir / "cancelled.mp3";
+    ConversionHarness harness;
+    harness.Start(harness.Task(source, destination, 2, 44100, kFull));
+    ASSERT_TRUE(harness.PumpUntil([&] { return harness.State().m_fileDone > 0; }));
+    harness.State().m_running = false;
+
+    ASSERT_TRUE(harness.Finish()) << "every stage ends";
+    EXPECT_TRUE(harness.Outcome().converted) << "a stop is not a failure of the source";
+    EXPECT_TRUE(harness.Outcome().effectsEnded && harness.Outcome().encoderEnded);
+    EXPECT_TRUE(harness.LinesAt(LogError).empty());
+    const Mp3Summary mp3 = ReadMp3Frames(destination);
+    EXPECT_TRUE(mp3.intact);
+    EXPECT_TRUE(mp3.infoTag);
+    const long decoded = DecodedMp3Frames(destination);
+    EXPECT_GT(decoded, 0);
+    EXPECT_LT(decoded, kFull);
+}
+
+} // namespace

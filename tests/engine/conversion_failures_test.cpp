@@ -1,0 +1,171 @@
+#include "conversion_harness.h"
+#include "engine/encoder_library.h"
+#include "engine/find_aac_track.h"
+#include "engine/mp4_file_source.h"
+#include "mp3_frames.h"
+
+#include "fixtures.h"
+#include "temp_dir.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteAll(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+AacFixture Stereo(double seconds, bool moovFirst = false)
+{
+    AacFixture f;
+    f.seconds = seconds;
+    f.moovFirst = moovFirst;
+    return f;
+}
+
+// The index in front, the media data cut short: the last access units are not there.
+std::string Truncated(const TempDir& dir)
+{
+    const std::string path = dir / "truncated.mp4";
+    const std::string whole = ReadAll(Fixture("index-first.mp4", Stereo(4, true)));
+    WriteAll(path, whole.substr(0, whole.size() * 2 / 3));
+    return path;
+}
+
+struct FailureCase {
+    const char* name;
+    std::string source;
+    std::string destination;
+    std::string error;      // the one line at LogError
+    std::string box;        // the message box, if any
+    bool converted;         // what Convert returns
+    bool stagesStart = true; // whether Convert got as far as starting the effects thread
+    int16_t lameBits = 11;
+    const char* library = nullptr;
+};
+
+TEST(ConversionFailure, EachFailureReportsItsTextStopsTheRunAndLosesNothing)
+{
+    TempDir dir;
+    const std::string stereo = Fixture("failure-stereo.mp4", Stereo(2));
+    AacFixture videoSpec = Stereo(2);
+    videoSpec.videoOnly = true;
+    const std::string videoOnly = Fixture("video-only.mp4", videoSpec);
+    const std::string notMp4 = dir / "notes.mp4";
+    WriteAll(notMp4, "These are not the bytes of an MP4 file.\n");
+    const std::string taken = dir / "taken.mp3";
+    WriteAll(taken, "someone else's file");
+    const std::string truncated = Truncated(dir);
+    const std::string noFolder = dir / "no/such/folder/out.mp3";
+
+    const FailureCase cases[] = {
+        {"missing source", dir / "missing.mp4", dir / "missing.mp3", "File Error: No such file or directory", "", false, false},
+        {"not an MP4 file", notMp4, dir / "notes.mp3", "Error : could not open mp4 file : " + notMp4, "", false},
+        {"no AAC track", videoOnly, dir / "video.mp3", "Error code: -1", "", false},
+        {"access unit past the end of the file", truncated, dir / "truncated.mp3", "Reading from MP4 file failed.", "", false},
+        {"destination folder missing", stereo, noFolder, "Error creating file " + noFolder, "", true},
+        {"destination taken", stereo, taken, "Error creating file " + taken, "", true},
+        {"bitrate the encoder refuses at this rate", stereo, dir / "8kbps.mp3", "Error opening encoding stream (2)", "",
+         true, true, 0},
+        {"encoder library missing", stereo, dir / "nolib.mp3", "Error loading liblame_enc.so",
+         "Error Loading liblame_enc.so", true, true, 11, "liblame_enc_missing.so"},
+        {"encoder library without its entry points", stereo, dir / "noentry.mp3", "Unable to get LAME interfaces",
+         "Unable to Get LAME Interfaces", true, true, 11, "libm.so.6"},
+    };
+    ASSERT_FALSE(stereo.empty() || videoOnly.empty());
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string sourceBefore = ReadAll(c.source);
+        const std::string destinationBefore = ReadAll(c.destination);
+        SetEncoderLibraryName(c.library);
+        ConversionHarness harness(c.lameBits);
+        auto task = harness.Task(c.source, c.destination, 2, 44100, 88200);
+        // As listed: the probe read the file before it went missing or bad.
+        task->m_sourceRate = 44100;
+        task->m_sourceChannels = 2;
+        const bool ended = harness.Run(task);
+        SetEncoderLibraryName(nullptr);
+        ASSERT_TRUE(ended);
+
+        EXPECT_EQ(harness.Outcome().converted, c.converted);
+        EXPECT_EQ(harness.Outcome().effectsStarted, c.stagesStart);
+        EXPECT_FALSE(harness.State().m_running) << "the task ends as failed";
+        EXPECT_TRUE(harness.Outcome().effectsEnded && harness.Outcome().encoderEnded) << "every thread ends";
+        EXPECT_EQ(harness.LinesAt(LogError), std::vector<std::string>{c.error});
+        const auto boxes = harness.Boxes().Shown();
+        if (c.box.empty()) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].first, c.box);
+            EXPECT_EQ(boxes[0].second & MB_ICONERROR, static_cast<unsigned>(MB_ICONERROR));
+        }
+        EXPECT_EQ(ReadAll(c.source), sourceBefore) << "the source is never changed";
+        if (!destinationBefore.empty()) {
+            EXPECT_EQ(ReadAll(c.destination), destinationBefore) << "an existing file is never overwritten";
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Turns the first syntax element of one access unit into channel coupling, which FAAD2
+// does not decode: the frame comes back with an error.
+bool DamageAccessUnit(const std::string& path, int unit)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    mp4ff_callback_t callbacks = Mp4FileCallbacks(file);
+    mp4ff_t* mp4 = mp4ff_open_read(&callbacks);
+    unsigned char* bytes = nullptr;
+    unsigned int size = 0;
+    const bool read = mp4 && mp4ff_read_sample(mp4, FindAacTrack(mp4), unit, &bytes, &size) > 0;
+    const std::string au = read ? std::string(reinterpret_cast<char*>(bytes), size) : std::string();
+    std::free(bytes);
+    if (mp4)
+        mp4ff_close(mp4);
+    std::fclose(file);
+    std::string whole = ReadAll(path);
+    const size_t at = au.empty() ? std::string::npos : whole.find(au);
+    if (at == std::string::npos)
+        return false;
+    whole[at] = static_cast<char>((whole[at] & 0x1F) | 0x40);
+    WriteAll(path, whole);
+    return true;
+}
+
+TEST(ConversionFailure, DamagedFrameEndsTheStreamQuietlyAndKeepsWhatCameBefore)
+{
+    TempDir dir;
+    const std::string source = dir / "damaged.mp4";
+    WriteAll(source, ReadAll(Fixture("failure-stereo.mp4", Stereo(2))));
+    constexpr int kDamaged = 40;
+    ASSERT_TRUE(DamageAccessUnit(source, kDamaged));
+
+    ConversionHarness harness;
+    const std::string destination = dir / "damaged.mp3";
+    ASSERT_TRUE(harness.Run(harness.Task(source, destination, 2, 44100, 88200)));
+    EXPECT_TRUE(harness.Outcome().converted);
+    EXPECT_TRUE(harness.State().m_running) << "not a failure of the task";
+    EXPECT_TRUE(harness.Logs().empty());
+    const Mp3Summary mp3 = ReadMp3Frames(destination);
+    EXPECT_TRUE(mp3.intact && mp3.infoTag);
+    // Units 1 to 39 each give one frame of 1024 samples; the first only primes the decoder.
+    EXPECT_LE(std::labs(DecodedMp3Frames(destination) - (kDamaged - 1) * 1024L), 1152L);
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+#include "conversion_harness.h"
+
+#include "engine/messages.h"
+#include "library/media_probe.h"
+#include "platform/ticks.h"
+
+#include "fixtures.h"
+#include "temp_dir.h"
+
+#include <fstream>
+#include <iterator>
+
+int BoxRecorder::Show(const std::string& text, const std::string&, unsigned flags)
+{
+    std::lock_guard lock(m_mutex);
+    m_shown.emplace_back(text, flags);
+    return IDOK;
+}
+
+std::vector<std::pair<std::string, unsigned>> BoxRecorder::Shown()
+{
+    std::lock_guard lock(m_mutex);
+    return m_shown;
+}
+
+ConversionHarness::ConversionHarness(int16_t lameBits)
+    : m_run(std::make_shared<RunState>()), m_outcome(std::make_shared<TaskOutcome>()), m_savedSettings(g_settings)
+{
+    m_queue = std::make_shared<MessageQueue>([this](Message& msg) {
+        if (msg.id == WM_CONV_LOG) {
+            m_logs.push_back({static_cast<int>(MessageInt(msg.lParam)), std::any_cast<std::string>(msg.wParam)});
+        } else if (msg.id == WM_CONV_PROGRESS) {
+            ++m_progress;
+            m_lastFilePercent = std::any_cast<float>(msg.wParam);
+        }
+    });
+    m_run->m_target = m_queue;
+    g_settings.LameBits = lameBits;
+    SetMessageBoxes(&m_boxes);
+}
+
+ConversionHarness::~ConversionHarness()
+{
+    if (m_worker && !m_worker->Ended()) {
+        m_run->m_running.store(false);
+        Finish();
+    }
+    SetMessageBoxes(nullptr);
+    g_settings = m_savedSettings;
+}
+
+std::shared_ptr<CConversionTask> ConversionHarness::Task(const std::string& source, const std::string& destination,
+                                                         uint32_t channels, uint32_t rate, uint64_t expectedFrames)
+{
+    auto task = std::make_shared<CConversionTask>();
+    FileEntry entry;
+    ProbeMediaFile(source, entry);
+    task->m_source = source;
+    task->m_destination = destination;
+    task->m_sourceRate = entry.sampleRate;
+    task->m_sourceChannels = entry.channels;
+    task->m_rate = rate;
+    task->m_channels = channels;
+    task->m_totalSamples = expectedFrames * channels;
+    return task;
+}
+
+void ConversionHarness::Start(std::shared_ptr<CConversionTask> task)
+{
+    m_run->m_running.store(true);
+    m_run->m_overallTotal.store(task->m_totalSamples);
+    g_convProg = m_run;
+    g_decodeRing = std::make_shared<SampleRing>(kRingCapacity);
+    g_encodeRing = std::make_shared<SampleRing>(kRingCapacity);
+    m_worker = Thread::Create([run = m_run, out = m_outcome, task] {
+        g_decodeRing->Reset();
+        g_encodeRing->Reset();
+        out->converted = task->Convert();
+        const ThreadHandle effects = run->m_effectsThread.load();
+        out->effectsStarted = effects != nullptr;
+        out->effectsEnded = WaitForThread(effects, kBoundMs);
+        const ThreadHandle encoder = run->m_encoderThread.load();
+        out->encoderStarted = encoder != nullptr;
+        out->encoderEnded = WaitForThread(encoder, kBoundMs);
+    });
+    m_worker->Resume();
+}
+
+bool ConversionHarness::Finish()
+{
+    const bool ended = PumpUntil([this] { return m_worker->Ended(); });
+    m_queue->Pump(0);
+    return ended;
+}
+
+std::vector<std::string> ConversionHarness::LinesAt(int level) const
+{
+    std::vector<std::string> lines;
+    for (const LogLine& line : m_logs)
+        if (line.level == level)
+            lines.push_back(line.text);
+    return lines;
+}
+
+std::string Fixture(const std::string& name, const AacFixture& spec)
+{
+    static TempDir dir;
+    return MakeAacMp4(dir / name, spec);
+}
+
+bool DropSbrSignalling(const std::string& path)
+{
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // esds, then the DecoderSpecificInfo tag (5) and its length, then the configuration.
+    size_t at = bytes.find("esds");
+    at = at == std::string::npos ? at : bytes.find('\x05', at);
+    if (at == std::string::npos)
+        return false;
+    for (++at; at < bytes.size() && static_cast<uint8_t>(bytes[at]) == 0x80;)
+        ++at;
+    if (at + 6 > bytes.size() || bytes[at] != 5)
+        return false;
+    bytes.replace(at + 3, 3, 3, '\0');
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return true;
+}
+
+long AacFrames(const std::string& path)
+{
+    const std::string info = ProbeAudioStream(path);
+    const size_t at = info.find("nb_frames=");
+    return at == std::string::npos ? -1 : std::stol(info.substr(at + 10));
+}

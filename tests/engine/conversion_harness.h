@@ -1,0 +1,105 @@
+#pragma once
+#include "engine/conversion_task.h"
+#include "engine/messages.h"
+#include "library/encoder_settings.h"
+#include "platform/message_box.h"
+#include "platform/message_queue.h"
+#include "platform/ticks.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Generous, because the sanitizer builds are slow; waits poll and end as soon as they can.
+constexpr uint32_t kBoundMs = 120000;
+
+struct LogLine {
+    int level;
+    std::string text;
+};
+
+// Records message boxes from any thread instead of showing them.
+class BoxRecorder final : public MessageBoxes {
+public:
+    int Show(const std::string& text, const std::string& caption, unsigned flags) override;
+    std::vector<std::pair<std::string, unsigned>> Shown();
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::pair<std::string, unsigned>> m_shown;
+};
+
+// What the batch worker saw of one task.
+struct TaskOutcome {
+    std::atomic<bool> converted{false};
+    std::atomic<bool> effectsStarted{false};
+    std::atomic<bool> encoderStarted{false};
+    std::atomic<bool> effectsEnded{false};
+    std::atomic<bool> encoderEnded{false};
+};
+
+// Plays the batch worker for one task: a run state whose message target records what the
+// stages report, fresh rings, Convert on a worker thread, then bounded waits for the
+// effects and encoder threads. The test thread pumps the messages, as a window would.
+class ConversionHarness {
+public:
+    explicit ConversionHarness(int16_t lameBits = 11);
+    ~ConversionHarness();
+
+    // A task whose source format is what the media probe reads from the file.
+    std::shared_ptr<CConversionTask> Task(const std::string& source, const std::string& destination,
+                                          uint32_t channels, uint32_t rate, uint64_t expectedFrames = 0);
+
+    void Start(std::shared_ptr<CConversionTask> task);
+    // Pumps messages until the worker has ended; false when it overstays the bound.
+    bool Finish();
+    bool Run(std::shared_ptr<CConversionTask> task)
+    {
+        Start(std::move(task));
+        return Finish();
+    }
+    // Pumps messages until pred() holds; false when it does not within the bound.
+    template <typename Pred>
+    bool PumpUntil(Pred pred)
+    {
+        for (uint32_t start = GetTickCount(); GetTickCount() - start < kBoundMs;) {
+            if (pred())
+                return true;
+            m_queue->Pump(5);
+        }
+        return pred();
+    }
+
+    RunState& State() { return *m_run; }
+    const TaskOutcome& Outcome() const { return *m_outcome; }
+    const std::vector<LogLine>& Logs() const { return m_logs; }
+    std::vector<std::string> LinesAt(int level) const;
+    size_t ProgressMessages() const { return m_progress; }
+    float LastFilePercent() const { return m_lastFilePercent; }
+    BoxRecorder& Boxes() { return m_boxes; }
+
+private:
+    std::shared_ptr<MessageQueue> m_queue;
+    std::shared_ptr<RunState> m_run;
+    std::shared_ptr<TaskOutcome> m_outcome;
+    ThreadHandle m_worker;
+    std::vector<LogLine> m_logs;
+    size_t m_progress = 0;
+    float m_lastFilePercent = 0.0f;
+    BoxRecorder m_boxes;
+    EncoderSettings m_savedSettings;
+};
+
+struct AacFixture;
+
+// A fixture made once per test run in a folder shared by the engine tests.
+std::string Fixture(const std::string& name, const AacFixture& spec);
+
+// Removes ffmpeg's explicit "no SBR" signalling from the file's decoder configuration,
+// as encoders that write the two core bytes only do, which leaves SBR implicit.
+bool DropSbrSignalling(const std::string& path);
+
+// The number of AAC frames ffprobe counts in the file's audio track, or -1.
+long AacFrames(const std::string& path);
