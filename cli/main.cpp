@@ -55,8 +55,10 @@ int RunBatch(const std::shared_ptr<CConvProg>& prog, MessageQueue& queue, Termin
     while (queue.Pump(0) > 0) {
     }
     view.Finish();
-    if (view.Closed())
+    if (view.Closed()) {
+        std::fputs("tonvera-cli: cancelled\n", stderr);
         return kInterrupted;
+    }
     return prog->Finished() ? kConverted : kTaskFailed;
 }
 

@@ -1,0 +1,116 @@
+#include "cli_runner.h"
+
+#include "fixtures.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Field(const std::string& probe, const std::string& key)
+{
+    const size_t at = probe.find("\n" + key + "=");
+    if (at == std::string::npos)
+        return {};
+    const size_t start = at + key.size() + 2;
+    return probe.substr(start, probe.find('\n', start) - start);
+}
+
+TEST(CliConvert, FilesOfEveryKindBecomeMp3sListedOnStandardOutput)
+{
+    CliRunner cli;
+    const std::string in = cli.Home() + "/in";
+    const std::string out = cli.Home() + "/out";
+    std::filesystem::create_directories(in);
+    AacFixture stereo;
+    AacFixture mono;
+    mono.rate = 22050;
+    mono.channels = 1;
+    mono.kbps = 48;
+    AacFixture six;
+    six.rate = 48000;
+    six.channels = 6;
+    six.kbps = 256;
+    AacFixture video;
+    video.withVideo = true;
+    const struct {
+        const char* name;
+        AacFixture spec;
+        const char* mp3;
+        int rate, channels;
+    } cases[] = {
+        {"stereo 44100.mp4", stereo, "stereo 44100.mp3", 44100, 2},
+        // FAAD2 gives mono AAC as two channels.
+        {"mono.mp4", mono, "mono.mp3", 22050, 2},
+        {"six channels.mp4", six, "six channels.mp3", 44100, 2},
+        {"with video.mp4", video, "with video.mp3", 44100, 2},
+        {"Größe café ñ.mp4", stereo, "Größe café ñ.mp3", 44100, 2},
+        {"live.at.home.mp4", stereo, "live.at.home.mp3", 44100, 2},
+    };
+    std::vector<std::string> args = {"-o", out};
+    std::string expectedOut;
+    for (const auto& c : cases) {
+        ASSERT_FALSE(MakeAacMp4(in + "/" + c.name, c.spec).empty()) << c.name;
+        args.push_back(in + "/" + c.name);
+        expectedOut += out + "/" + c.mp3 + "\n";
+    }
+
+    const CliResult r = cli.Run(args);
+
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expectedOut) << "command-line order, nothing else";
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "no colours when standard error is a file";
+    EXPECT_NE(r.err.find("Finished converting, all done"), std::string::npos);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string mp3 = out + "/" + c.mp3;
+        const std::string probe = "\n" + ProbeAudioStream(mp3);
+        EXPECT_EQ(Field(probe, "codec_name"), "mp3");
+        EXPECT_EQ(Field(probe, "sample_rate"), std::to_string(c.rate));
+        EXPECT_EQ(Field(probe, "channels"), std::to_string(c.channels));
+        EXPECT_EQ(Field(probe, "bit_rate"), "128000");
+        const long frames = DecodedMp3Frames(mp3);
+        EXPECT_LT(std::fabs(frames - c.spec.seconds * c.rate), 0.05 * c.rate) << frames;
+    }
+}
+
+TEST(CliConvert, FoldersAreSearchedAndFilesTakenWhateverTheirName)
+{
+    CliRunner cli;
+    const std::string in = cli.Home() + "/tree";
+    std::filesystem::create_directories(in + "/b/deeper");
+    AacFixture brief;
+    brief.seconds = 1.0;
+    for (const char* name : {"b/deeper/x.m4b", "b/a.M4A", "c.mp4", "a.mp4"})
+        ASSERT_FALSE(MakeAacMp4(in + "/" + name, brief).empty());
+    std::ofstream(in + "/notes.txt") << "skipped without a word";
+    std::filesystem::copy_file(in + "/c.mp4", cli.Home() + "/clip.bin");
+
+    const std::string out = cli.Home() + "/out";
+    const CliResult r = cli.Run({"-o", out, cli.Home() + "/clip.bin", in});
+
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{out + "/clip.mp3", out + "/a.mp3", out + "/a (2).mp3",
+                                                       out + "/x.mp3", out + "/c.mp3"}));
+    EXPECT_EQ(r.err.find("notes.txt"), std::string::npos);
+}
+
+TEST(CliConvert, QuietKeepsOnlyErrors)
+{
+    CliRunner cli;
+    const std::string mp4 = MakeAacMp4(cli.Home() + "/tone.mp4", AacFixture{});
+    const CliResult ok = cli.Run({"-q", "-o", cli.Home() + "/out", mp4});
+    ASSERT_EQ(ok.status, 0);
+    EXPECT_EQ(ok.err, "");
+    EXPECT_EQ(ok.out, cli.Home() + "/out/tone.mp3\n");
+
+    std::ofstream(cli.Home() + "/file") << "in the way";
+    const CliResult failed = cli.Run({"-q", "-o", cli.Home() + "/file/out", mp4});
+    EXPECT_EQ(failed.status, 1);
+    for (const std::string& line : Lines(failed.err))
+        EXPECT_NE(line.find("Fail to create folder"), std::string::npos) << line;
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+#include "cli_runner.h"
+
+#include "fixtures.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+// A source and an MP3 that already sits in the output folder; neither may change.
+struct Faults : ::testing::Test {
+    CliRunner cli;
+    std::string out = cli.Home() + "/out";
+    std::string source, sourceBytes;
+    std::string existing = out + "/tone.mp3";
+
+    void SetUp() override
+    {
+        AacFixture spec;
+        spec.seconds = 20;
+        source = MakeAacMp4(cli.Home() + "/tone.mp4", spec);
+        ASSERT_FALSE(source.empty());
+        sourceBytes = FileContents(source);
+        std::filesystem::create_directories(out);
+        std::ofstream(existing) << "an older MP3";
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(FileContents(source), sourceBytes) << "the source is never changed";
+        EXPECT_EQ(FileContents(existing), "an older MP3") << "an existing MP3 is never overwritten";
+    }
+    bool Logged(const CliResult& r, const std::string& line) { return r.err.find(line) != std::string::npos; }
+};
+
+TEST_F(Faults, AnOutputFolderThatIsAFile)
+{
+    std::ofstream(out + "/taken") << "a file";
+    const CliResult r = cli.Run({"-o", out + "/taken", source});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Logged(r, "Fail to create folder " + out + "/taken !")) << r.err;
+    EXPECT_FALSE(Logged(r, "Converting status")) << "no task started";
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(Faults, AnOutputFolderNobodyMayWriteTo)
+{
+    // Root writes through permissions; /proc refuses new files to everyone.
+    std::string locked = "/proc";
+    if (geteuid() != 0) {
+        locked = cli.Home() + "/locked";
+        std::filesystem::create_directory(locked);
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    }
+    const CliResult r = cli.Run({"-o", locked, source});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Logged(r, "Error creating file " + locked + "/tone.mp3")) << r.err;
+    EXPECT_TRUE(Logged(r, "Converting status: ERROR."));
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(Faults, AWriteThatFailsMidway)
+{
+    const CliResult r = cli.Run({"-o", out, source}, 64 * 1024);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Logged(r, "Output file write error")) << r.err;
+    EXPECT_TRUE(Logged(r, "Converting status: ERROR."));
+    EXPECT_EQ(r.out, "") << "an unfinished MP3 is not listed";
+}
+
+TEST_F(Faults, ASourceDeletedBetweenProbingAndConverting)
+{
+    AacFixture longer;
+    longer.seconds = 60;
+    const std::string first = MakeAacMp4(cli.Home() + "/first.mp4", longer);
+    const std::string doomed = cli.Home() + "/doomed.mp4";
+    std::filesystem::copy_file(source, doomed);
+    const pid_t pid = cli.Start({"-o", out, first, doomed, source});
+    for (int waited = 0; waited < 60000 && cli.ErrorSoFar().find("Start a new converting task.") == std::string::npos; waited += 5)
+        usleep(5000);
+    std::filesystem::remove(doomed);
+    const CliResult r = cli.Finish(pid);
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Logged(r, "File Error: No such file or directory")) << r.err;
+    EXPECT_TRUE(Logged(r, "Converting status: ERROR."));
+    EXPECT_EQ(r.out, out + "/first.mp3\n");
+    EXPECT_FALSE(Logged(r, "Source:  " + source + ".")) << "the batch stops at the failed task";
+}
+
+TEST_F(Faults, CtrlCMidFileClosesTheMp3AndExitsWith130)
+{
+    AacFixture longer;
+    longer.seconds = 60;
+    const std::string first = MakeAacMp4(cli.Home() + "/long.mp4", longer);
+    const std::string partial = out + "/long.mp3";
+    const pid_t pid = cli.Start({"-o", out, first, source});
+    for (int waited = 0; waited < 60000; waited += 5) {
+        std::error_code ec;
+        if (std::filesystem::file_size(partial, ec) > 32 * 1024 && !ec)
+            break;
+        usleep(5000);
+    }
+    kill(pid, SIGINT);
+    const CliResult r = cli.Finish(pid);
+
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_TRUE(Logged(r, "tonvera-cli: cancelled"));
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(Logged(r, "Finished converting"));
+    EXPECT_FALSE(Logged(r, "Source:  " + source + "."));
+    const long frames = DecodedMp3Frames(partial);
+    EXPECT_GT(frames, 0) << "closed and tagged";
+    EXPECT_LT(frames, 60L * 44100);
+}
+
+} // namespace

@@ -1,0 +1,38 @@
+#pragma once
+// Runs the real tonvera-cli binary as a child process with its own settings folder.
+#include "temp_dir.h"
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+std::string FileContents(const std::string& path);
+
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+
+struct CliResult {
+    int status = -1; // exit status, or -1 when the process did not end by itself
+    std::string out;
+    std::string err;
+};
+
+class CliRunner {
+public:
+    // XDG_CONFIG_HOME and HOME point into a temporary folder, never at the user's.
+    CliRunner();
+
+    std::string ConfigIni() const { return m_home / "config/Tonvera/Config.ini"; }
+    const std::string& Home() const { return m_home.path(); }
+
+    CliResult Run(const std::vector<std::string>& args, long fileSizeLimit = 0);
+
+    // Starts the process; Finish waits (up to 60 s) and collects what it wrote.
+    pid_t Start(const std::vector<std::string>& args, long fileSizeLimit = 0);
+    CliResult Finish(pid_t pid);
+    // What the running process has written to standard error so far.
+    std::string ErrorSoFar() const;
+
+private:
+    TempDir m_home;
+};

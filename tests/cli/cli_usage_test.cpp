@@ -1,0 +1,91 @@
+#include "cli_runner.h"
+
+#include "fixtures.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CliUsage, BadCommandLinesExitWithTwoAndSayWhy)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"-b", "100", "x.mp4"}, "valid values: 8 16 24 32 40 48 56 64 80 96 112 128 160 192 224 256 320"},
+        {{"-b", "128k", "x.mp4"}, "invalid bitrate '128k'"},
+        {{"-r", "48000", "x.mp4"}, "valid values: auto 8000 11025 12000 16000 22050 24000 32000 44100"},
+        {{"-r", "0", "x.mp4"}, "invalid frequency '0'"},
+        {{"-c", "surround", "x.mp4"}, "valid values: auto mono stereo"},
+        {{"-x", "x.mp4"}, "unknown option '-x'"},
+        {{"x.mp4", "-o"}, "option '-o' needs a value"},
+        {{"-o", "", "x.mp4"}, "must not be empty"},
+        {{}, "no FILE or FOLDER given"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        CliRunner cli;
+        const CliResult r = cli.Run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(CliUsage, HelpAndVersion)
+{
+    CliRunner cli;
+    const CliResult version = cli.Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tonvera-cli 0.1.0\n");
+    const CliResult help = cli.Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: tonvera-cli [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo] [--save] [-q] FILE|FOLDER...", 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists(cli.ConfigIni())) << "asking for help changes nothing";
+}
+
+TEST(CliUsage, NothingReadableToConvertExitsWithTwo)
+{
+    CliRunner cli;
+    std::ofstream(cli.Home() + "/notes.mp4") << "plain text";
+    const std::string missing = cli.Home() + "/gone.mp4";
+    const CliResult r = cli.Run({"-o", cli.Home() + "/out", cli.Home() + "/notes.mp4", missing});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("skipped " + cli.Home() + "/notes.mp4"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("skipped " + missing), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no readable file to convert"), std::string::npos);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(CliUsage, SaveKeepsTheSettingsInEffectAndLaterRunsStartFromThem)
+{
+    CliRunner cli;
+    const CliResult first = cli.Run({"--save"});
+    EXPECT_EQ(first.status, 0);
+    const std::string defaults = FileContents(cli.ConfigIni());
+    EXPECT_NE(defaults.find("LameBits=11"), std::string::npos) << defaults;
+    EXPECT_NE(defaults.find("DesDir=" + cli.Home() + "/Music/"), std::string::npos) << defaults;
+
+    const std::string out = cli.Home() + "/saved out";
+    const CliResult save = cli.Run({"--save", "-b", "48", "-r", "22050", "-c", "mono", "-o", out});
+    EXPECT_EQ(save.status, 0);
+    const std::string ini = FileContents(cli.ConfigIni());
+    for (const std::string& line : std::vector<std::string>{"LameBits=5", "Freq=5", "LameChannel=1", "DesDir=" + out + "/"})
+        EXPECT_NE(ini.find(line), std::string::npos) << line << "\n" << ini;
+
+    // The next run takes them from Config.ini.
+    const std::string mp4 = MakeAacMp4(cli.Home() + "/tone.mp4", AacFixture{});
+    ASSERT_FALSE(mp4.empty());
+    const CliResult run = cli.Run({mp4});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, out + "/tone.mp3\n");
+    const std::string probe = ProbeAudioStream(out + "/tone.mp3");
+    EXPECT_NE(probe.find("sample_rate=22050"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("channels=1"), std::string::npos);
+    EXPECT_NE(probe.find("bit_rate=48000"), std::string::npos);
+    EXPECT_EQ(FileContents(cli.ConfigIni()), ini) << "without --save nothing is written";
+}
+
+} // namespace
