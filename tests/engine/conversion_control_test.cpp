@@ -15,12 +15,6 @@ AacFixture Stereo(double seconds)
     return f;
 }
 
-bool EffectsEnded(RunState& run)
-{
-    const ThreadHandle effects = run.m_effectsThread.load();
-    return effects && effects->Ended();
-}
-
 TEST(ConversionControl, PauseHoldsTheEncoderUntilItClears)
 {
     TempDir dir;
@@ -28,11 +22,11 @@ TEST(ConversionControl, PauseHoldsTheEncoderUntilItClears)
     const std::string destination = dir / "pause.mp3";
     ConversionHarness harness;
     harness.State().m_paused = true;
-    harness.Start(harness.Task(source, destination, 2, 44100, 88200));
+    auto task = harness.Task(source, destination, 2, 44100, 88200);
+    harness.Start(task);
 
     // All the audio waits in the encode ring, and the encoder has taken none of it.
-    ASSERT_TRUE(harness.PumpUntil([&] { return EffectsEnded(harness.State()); }));
-    EXPECT_EQ(g_encodeRing->Readable(0), 2u * 88200);
+    ASSERT_TRUE(harness.PumpUntil([&] { return g_encodeRing->Readable(0) == 2u * 88200 && !task->m_processing; }));
     EXPECT_EQ(harness.State().m_fileDone, 0u);
     EXPECT_EQ(harness.ProgressMessages(), 0u) << "no progress while paused";
 
