@@ -191,8 +191,8 @@ bool CConversionTask::EncodeMp3()
     void* library = LoadEncoderLibrary();
     if (!library) {
         // Cleared before the box, so the task ends as failed however long the box stays.
-        Fail("Error loading liblame_enc.so");
-        ShowMessageBox("Error Loading liblame_enc.so", MB_OK | MB_ICONERROR);
+        Fail(std::string("Error loading ") + kEncoderLibraryName);
+        ShowMessageBox(std::string("Error Loading ") + kEncoderLibraryName, MB_OK | MB_ICONERROR);
         return false;
     }
     const EncoderEntryPoints lame = FindEncoderEntryPoints(library);
