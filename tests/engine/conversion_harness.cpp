@@ -102,10 +102,10 @@ std::vector<std::string> ConversionHarness::LinesAt(int level) const
     return lines;
 }
 
-std::string Fixture(const std::string& name, const AacFixture& spec)
+std::string Fixture(const std::string& name, const AacFixture& source)
 {
     static TempDir dir;
-    return MakeAacMp4(dir / name, spec);
+    return MakeAacMp4(dir / name, source);
 }
 
 bool DropSbrSignalling(const std::string& path)

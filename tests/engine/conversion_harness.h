@@ -95,7 +95,7 @@ private:
 struct AacFixture;
 
 // A fixture made once per test run in a folder shared by the engine tests.
-std::string Fixture(const std::string& name, const AacFixture& spec);
+std::string Fixture(const std::string& name, const AacFixture& source);
 
 // Removes ffmpeg's explicit "no SBR" signalling from the file's decoder configuration,
 // as encoders that write the two core bytes only do, which leaves SBR implicit.
