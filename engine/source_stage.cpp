@@ -68,21 +68,16 @@ bool InitDecoder(NeAACDecHandle decoder, mp4ff_t* mp4, int32_t track, DecoderSet
 
 struct FrameFormat {
     unsigned long rate = 0;
-    unsigned char channels = 0;
-    bool known = false;
+    unsigned long channels = 0;
 };
 
-// A frame the pipeline cannot take as it is: a decoder error, a format that differs from
-// the first frame's (the effects chain was built for that one), or an impossible size.
-bool UnusableFrame(const NeAACDecFrameInfo& info, const void* decoded, FrameFormat& first)
+// A frame the pipeline cannot take as it is: a decoder error, an impossible size, or a
+// format other than the one the effects chain was built for (the task's source format).
+bool UnusableFrame(const NeAACDecFrameInfo& info, const void* decoded, const FrameFormat& expected)
 {
     if (info.error != 0 || info.samples > kMaxFrameSamples || (info.samples > 0 && !decoded))
         return true;
-    if (!first.known) {
-        first = {info.samplerate, info.channels, true};
-        return false;
-    }
-    return info.samplerate != first.rate || info.channels != first.channels;
+    return info.samples > 0 && (info.samplerate != expected.rate || info.channels != expected.channels);
 }
 
 // Waits for room in the decode ring, then hands the samples on; false when the run stops.
@@ -107,7 +102,7 @@ bool DecodeFrames(CConversionTask& task, NeAACDecHandle decoder, mp4ff_t* mp4, i
     const int32_t units = mp4ff_num_samples(mp4, track);
     FrameTrimmer trimmer(setup.frameSize, mp4ff_time_scale(mp4, track),
                          static_cast<uint32_t>(setup.rate), units);
-    FrameFormat first;
+    const FrameFormat expected{task.m_sourceRate, task.m_sourceChannels};
     for (int32_t id = 0; id < units && task.Running(); ++id) {
         const int32_t duration = mp4ff_get_sample_duration(mp4, track, id);
         unsigned char* unit = nullptr;
@@ -124,7 +119,7 @@ bool DecodeFrames(CConversionTask& task, NeAACDecHandle decoder, mp4ff_t* mp4, i
         if (cut.durationMismatch)
             task.Run().PostLog("Incorrect frame duration.", LogWarning);
         // A faulty frame ends the stream; what came before it still goes through.
-        if (UnusableFrame(info, decoded, first))
+        if (UnusableFrame(info, decoded, expected))
             break;
         if (cut.count > 0 && !WriteFrame(task, static_cast<const double*>(decoded) + cut.delay, cut.count, buffer.data()))
             break;
