@@ -8,18 +8,36 @@
 
 namespace {
 
-// Marks itself handled when the event is destroyed after delivery, so a sender that
-// waits knows when to stop; the flag is shared so a sender that gave up is not touched.
-class SentMessageEvent final : public WindowMessageEvent {
+enum SendState : int { Pending, Handled, Dropped };
+
+// A sent message on its way to the receiver's thread. It travels inside a queued call, so
+// Qt drops it with the receiver's other posted events when the receiver goes away; the
+// state then reads Dropped and the waiting sender reports failure, not success. The state
+// is shared so that a sender that gave up is never touched.
+class PendingSend {
 public:
-    SentMessageEvent(Message msg, std::shared_ptr<std::atomic<bool>> done)
-        : WindowMessageEvent(std::move(msg)), m_done(std::move(done))
+    PendingSend(Message msg, std::shared_ptr<std::atomic<int>> state)
+        : m_msg(std::move(msg)), m_state(std::move(state))
     {
     }
-    ~SentMessageEvent() override { m_done->store(true, std::memory_order_release); }
+    ~PendingSend()
+    {
+        int pending = Pending;
+        m_state->compare_exchange_strong(pending, Dropped, std::memory_order_acq_rel);
+    }
+    PendingSend(const PendingSend&) = delete;
+    PendingSend& operator=(const PendingSend&) = delete;
+
+    void Deliver(QObject* receiver)
+    {
+        WindowMessageEvent event(std::move(m_msg));
+        QCoreApplication::sendEvent(receiver, &event);
+        m_state->store(Handled, std::memory_order_release);
+    }
 
 private:
-    std::shared_ptr<std::atomic<bool>> m_done;
+    Message m_msg;
+    std::shared_ptr<std::atomic<int>> m_state;
 };
 
 bool OnReceiverThread(QObject* receiver)
@@ -27,14 +45,16 @@ bool OnReceiverThread(QObject* receiver)
     return receiver->thread() == QThread::currentThread();
 }
 
-bool WaitFor(const std::atomic<bool>& done, const std::atomic<bool>* keepWaiting)
+bool WaitFor(const std::atomic<int>& state, const std::atomic<bool>* keepWaiting)
 {
-    while (!done.load(std::memory_order_acquire)) {
+    for (;;) {
+        int now = state.load(std::memory_order_acquire);
+        if (now != Pending)
+            return now == Handled;
         if (keepWaiting && !keepWaiting->load(std::memory_order_acquire))
             return false;
         Sleep(1);
     }
-    return true;
 }
 
 bool Deliver(QObject* receiver, Message msg, const std::atomic<bool>* keepWaiting)
@@ -46,9 +66,12 @@ bool Deliver(QObject* receiver, Message msg, const std::atomic<bool>* keepWaitin
         QCoreApplication::sendEvent(receiver, &event);
         return true;
     }
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    QCoreApplication::postEvent(receiver, new SentMessageEvent(std::move(msg), done));
-    return WaitFor(*done, keepWaiting);
+    auto state = std::make_shared<std::atomic<int>>(Pending);
+    auto pending = std::make_shared<PendingSend>(std::move(msg), state);
+    QMetaObject::invokeMethod(
+        receiver, [receiver, pending] { pending->Deliver(receiver); }, Qt::QueuedConnection);
+    pending.reset();
+    return WaitFor(*state, keepWaiting);
 }
 
 } // namespace
@@ -75,13 +98,25 @@ bool SendWindowMessage(QObject* receiver, Message msg)
     return Deliver(receiver, std::move(msg), nullptr);
 }
 
-void RunOnObjectThread(QObject* receiver, const std::function<void()>& call)
+bool RunOnObjectThread(QObject* receiver, const std::function<void()>& call)
 {
-    if (!receiver || OnReceiverThread(receiver)) {
+    // Without a receiver there is no thread to run on, and running a widget call on a
+    // worker instead would be a data race.
+    if (!receiver)
+        return false;
+    if (OnReceiverThread(receiver)) {
         call();
-        return;
+        return true;
     }
-    QMetaObject::invokeMethod(receiver, call, Qt::BlockingQueuedConnection);
+    // Written on the receiver's thread before the blocking call returns, which orders it.
+    bool ran = false;
+    QMetaObject::invokeMethod(
+        receiver, [&] {
+            call();
+            ran = true;
+        },
+        Qt::BlockingQueuedConnection);
+    return ran;
 }
 
 bool MessageMap::Dispatch(QEvent* event)

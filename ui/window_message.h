@@ -25,12 +25,14 @@ private:
 void PostWindowMessage(QObject* receiver, Message msg);
 
 // Delivers the message and waits for its handler; on the receiver's own thread it is
-// handled at once. From another thread it gives up (false) when keepWaiting is cleared.
+// handled at once. From another thread it gives up (false) when keepWaiting is cleared;
+// false too when the receiver is destroyed before the message reached it.
 bool SendWindowMessage(QObject* receiver, Message msg, const std::atomic<bool>& keepWaiting);
 bool SendWindowMessage(QObject* receiver, Message msg);
 
 // Runs call on the receiver's thread and waits for it (at once when already there).
-void RunOnObjectThread(QObject* receiver, const std::function<void()>& call);
+// False, without running it, when there is no receiver or it went away before its turn.
+bool RunOnObjectThread(QObject* receiver, const std::function<void()>& call);
 
 // A handler table from message number to handler, for a QObject's event().
 class MessageMap {
