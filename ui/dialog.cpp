@@ -1,0 +1,47 @@
+#include "ui/dialog.h"
+
+CDialog::CDialog(int templateId, QWidget* parent) : QDialog(parent), m_templateId(templateId) {}
+
+int CDialog::DoModal()
+{
+    if (!Create())
+        return -1;
+    return exec();
+}
+
+bool CDialog::Create()
+{
+    if (m_initialised)
+        return true;
+    DialogTemplate dlg;
+    auto factory = [this](const DialogControl& c, QWidget*) { return CreateControl(c); };
+    if (!LoadDialogTemplate(m_templateId, dlg, &m_createError) || !BuildDialog(this, dlg, factory, &m_createError))
+        return false;
+    m_initialised = true;
+    OnInitDialog();
+    return true;
+}
+
+void CDialog::setVisible(bool visible)
+{
+    if (visible && !Create()) {
+        qWarning("dialog %d: %s", m_templateId, qPrintable(m_createError));
+        return;
+    }
+    QDialog::setVisible(visible);
+}
+
+void CDialog::done(int result)
+{
+    if (EndWindow())
+        OnDestroy();
+    QDialog::done(result);
+}
+
+bool CDialog::EndWindow()
+{
+    if (!m_initialised || m_destroyed)
+        return false;
+    m_destroyed = true;
+    return true;
+}

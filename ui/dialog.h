@@ -1,0 +1,45 @@
+#pragma once
+#include "ui/dialog_builder.h"
+
+#include <QDialog>
+
+// A dialog made from a template of resources/dialogs, in the manner of the classic
+// framework: the controls are created and OnInitDialog runs once, just before the
+// dialog is first shown; OnDestroy runs once when the dialog is closed. A dialog deleted
+// while still open never gets there (a base destructor cannot reach derived overrides),
+// so a class that must also act then calls EndWindow from its own destructor and acts
+// when it returns true.
+class CDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit CDialog(int templateId, QWidget* parent = nullptr);
+
+    // Runs the dialog modally: its result code, or -1 when the template cannot be built.
+    int DoModal();
+
+    // Creates the controls and runs OnInitDialog, unless that has happened already.
+    // False when the template is missing or malformed (the reason is in CreateError);
+    // such a dialog is never shown.
+    bool Create();
+    const QString& CreateError() const { return m_createError; }
+
+    QWidget* GetDlgItem(int id) const { return ::GetDlgItem(this, id); }
+
+    void setVisible(bool visible) override;
+    void done(int result) override;
+
+protected:
+    virtual bool OnInitDialog() { return true; }
+    virtual void OnDestroy() {}
+    // Makes the widget of one template control; null gives the built-in kind.
+    virtual QWidget* CreateControl(const DialogControl&) { return nullptr; }
+
+    // True once, for the first caller after the window was created: the window ends now.
+    bool EndWindow();
+
+private:
+    int m_templateId;
+    bool m_initialised = false;
+    bool m_destroyed = false;
+    QString m_createError;
+};

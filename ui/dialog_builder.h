@@ -1,0 +1,21 @@
+#pragma once
+#include "ui/dialog_template.h"
+
+#include <QWidget>
+#include <functional>
+
+// Control ids, kept on the widgets so that a dialog's controls are found by number.
+void SetDlgCtrlID(QWidget* control, int id);
+int GetDlgCtrlID(const QWidget* control); // 0 when the widget has no id
+
+// The first direct child of dialog with that id, or null.
+QWidget* GetDlgItem(const QWidget* dialog, int id);
+
+// Makes the widget for one control, or returns null to get the built-in kind.
+using ControlFactory = std::function<QWidget*(const DialogControl& control, QWidget* parent)>;
+
+// Gives dialog the template's font, caption and client size, and creates its controls at
+// their absolute positions, converting dialog units with the dialog font's metrics.
+// Built-in kinds: label, group, button, edit, combo, progress, list. False, naming the
+// control, when a kind is neither built in nor made by custom.
+bool BuildDialog(QWidget* dialog, const DialogTemplate& dlg, const ControlFactory& custom, QString* error);
