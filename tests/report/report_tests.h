@@ -1,0 +1,55 @@
+#pragma once
+#include <QObject>
+
+// Each class is one group of report list tests; main.cpp runs them all.
+
+class ColumnsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void hiddenColumnStaysInFrontAtWidthZero();
+    void headerMenuListsColumns_data();
+    void headerMenuListsColumns();
+    void headerMenuTogglesColumns();
+};
+
+class SortTest : public QObject {
+    Q_OBJECT
+private slots:
+    void headerClicksUpdateKeys_data();
+    void headerClicksUpdateKeys();
+    void sortOrders_data();
+    void sortOrders();
+    void statesAndRecordsMoveWithRows();
+    void singleRowStillNotifiesAndRecolours();
+};
+
+class EditorTest : public QObject {
+    Q_OBJECT
+private slots:
+    void keysMoveTheEditor_data();
+    void keysMoveTheEditor();
+    void enterAndEscape_data();
+    void enterAndEscape();
+    void openingSelectsTheName_data();
+    void openingSelectsTheName();
+    void secondClickOpens();
+    void rightClickCommitsBeforeTheOwnersMenu();
+    void spaceBarDoesNothing();
+    void checkBoxClickTellsTheParent();
+};
+
+class RowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cellNumbers_data();
+    void cellNumbers();
+    void filters_data();
+    void filters();
+    void bulkStateChanges();
+    void removingRows();
+    void colourAddressing_data();
+    void colourAddressing();
+    void bandedColoursArePainted();
+    void emptyListHint();
+    void workerThreadFillsAndSorts();
+};
