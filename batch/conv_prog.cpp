@@ -134,8 +134,8 @@ bool CConvProg::RunTask(const CConversionTask& planned)
 
 bool CConvProg::PrepareDestination(CConversionTask& task)
 {
-    // A file where the folder should be is created over nothing: the failure is the
-    // folder's, not a later "Error creating file".
+    // Only a folder will do: a file of that name fails the task here, as the folder
+    // failure it is, not later as "Error creating file".
     const std::string folder = FolderOf(task.m_destination);
     if (!folder.empty() && !IsFolder(folder) && !CreateFolderTree(folder)) {
         PostLog("Fail to create folder " + folder + " !", LogError);
