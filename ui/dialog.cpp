@@ -1,5 +1,14 @@
 #include "ui/dialog.h"
 
+#include <QAbstractButton>
+
+namespace {
+
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
+
+} // namespace
+
 CDialog::CDialog(int templateId, QWidget* parent) : QDialog(parent), m_templateId(templateId) {}
 
 int CDialog::DoModal()
@@ -18,8 +27,17 @@ bool CDialog::Create()
     if (!LoadDialogTemplate(m_templateId, dlg, &m_createError) || !BuildDialog(this, dlg, factory, &m_createError))
         return false;
     m_initialised = true;
+    ConnectCommandButtons();
     OnInitDialog();
     return true;
+}
+
+void CDialog::ConnectCommandButtons()
+{
+    if (auto* ok = qobject_cast<QAbstractButton*>(GetDlgItem(kIdOk)))
+        connect(ok, &QAbstractButton::clicked, this, [this] { OnOK(); });
+    if (auto* cancel = qobject_cast<QAbstractButton*>(GetDlgItem(kIdCancel)))
+        connect(cancel, &QAbstractButton::clicked, this, [this] { OnCancel(); });
 }
 
 void CDialog::setVisible(bool visible)

@@ -27,9 +27,15 @@ public:
 
     void setVisible(bool visible) override;
     void done(int result) override;
+    // Escape, the close box and the button with id 2 all cancel, as in the classic
+    // framework, so that OnCancel decides whether the dialog closes.
+    void reject() override { OnCancel(); }
 
 protected:
     virtual bool OnInitDialog() { return true; }
+    // The buttons with ids 1 (OK) and 2 (Cancel); by default they close the dialog.
+    virtual void OnOK() { QDialog::accept(); }
+    virtual void OnCancel() { QDialog::reject(); }
     virtual void OnDestroy() {}
     // Makes the widget of one template control; null gives the built-in kind.
     virtual QWidget* CreateControl(const DialogControl&) { return nullptr; }
@@ -38,6 +44,8 @@ protected:
     bool EndWindow();
 
 private:
+    void ConnectCommandButtons();
+
     int m_templateId;
     bool m_initialised = false;
     bool m_destroyed = false;

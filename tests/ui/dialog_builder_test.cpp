@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,7 +48,7 @@ TEST(DialogTemplate, TheTextFormParses)
     EXPECT_EQ(dlg.fontFamily, "Tahoma");
     EXPECT_EQ(dlg.fontPoints, 8);
     EXPECT_EQ(dlg.caption, "Builder \"test\"");
-    ASSERT_EQ(dlg.controls.size(), 10u);
+    ASSERT_EQ(dlg.controls.size(), 12u);
     const DialogControl& edit = dlg.controls[6];
     EXPECT_EQ(edit.id, 1007);
     EXPECT_EQ(edit.kind, "edit");
@@ -175,8 +177,16 @@ public:
     using CDialog::CDialog;
     int inits = 0;
     bool visibleAtInit = true;
+    bool refuseCancel = false;
+    int cancels = 0;
 
 protected:
+    void OnCancel() override
+    {
+        ++cancels;
+        if (!refuseCancel)
+            CDialog::OnCancel();
+    }
     bool OnInitDialog() override
     {
         ++inits;
@@ -206,6 +216,38 @@ TEST(CDialog, WithoutATemplateDoModalGivesMinusOneAndNothingIsShown)
     EXPECT_FALSE(dialog.CreateError().isEmpty());
     dialog.show();
     EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(CDialog, EscapeTheCloseBoxAndButtonTwoAllGoThroughOnCancel)
+{
+    for (bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse);
+        const std::function<void(CountingDialog&)> ways[] = {
+            [](CountingDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); },
+            [](CountingDialog& d) { d.close(); },
+            [](CountingDialog& d) { qobject_cast<QPushButton*>(d.GetDlgItem(2))->click(); },
+        };
+        for (const auto& cancel : ways) {
+            CountingDialog dialog(9001);
+            dialog.refuseCancel = refuse;
+            dialog.show();
+            cancel(dialog);
+            EXPECT_EQ(dialog.cancels, 1);
+            EXPECT_EQ(dialog.isVisible(), refuse);
+            if (!refuse) {
+                EXPECT_EQ(dialog.result(), QDialog::Rejected);
+            }
+        }
+    }
+}
+
+TEST(CDialog, ButtonOneAccepts)
+{
+    CountingDialog dialog(9001);
+    dialog.show();
+    qobject_cast<QPushButton*>(dialog.GetDlgItem(1))->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 } // namespace
