@@ -41,6 +41,7 @@ private slots:
 class RowsTest : public QObject {
     Q_OBJECT
 private slots:
+    void createForcesStyles();
     void cellNumbers_data();
     void cellNumbers();
     void filters_data();

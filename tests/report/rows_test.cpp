@@ -1,10 +1,12 @@
 #include "report_fixture.h"
 #include "report_tests.h"
 
+#include "ui/dialog_builder.h"
 #include "ui/report/empty_hint.h"
 #include "ui/report/list_busy.h"
 #include "ui/report/theme.h"
 
+#include <QHeaderView>
 #include <QImage>
 #include <QTest>
 #include <atomic>
@@ -36,6 +38,21 @@ bool HasPixel(const QImage& image, QColor color)
 }
 
 } // namespace
+
+void RowsTest::createForcesStyles()
+{
+    QWidget parent;
+    parent.resize(400, 300);
+    CReportCtrl list;
+    QVERIFY(list.Create(&parent, 1003, nullptr, LVS_NOCOLUMNHEADER | LVS_EDITLABELS | LVS_SMALLICON | LVS_NOSCROLL));
+    QCOMPARE(list.GetStyle(), uint32_t(0x50300001 | LVS_NOCOLUMNHEADER));
+    QCOMPARE(list.geometry(), parent.rect());
+    QCOMPARE(GetDlgCtrlID(&list), 1003);
+    QVERIFY(list.header()->isHidden());
+    QVERIFY(!list.EnableHeaderSort(true));
+    QCOMPARE(list.SetExtendedStyle(LVS_EX_GRIDLINES), uint32_t(0x22));
+    QCOMPARE(list.GetExtendedStyle(), uint32_t(0x23));
+}
 
 void RowsTest::cellNumbers_data()
 {

@@ -150,4 +150,12 @@ void SortTest::singleRowStillNotifiesAndRecolours()
     QCOMPARE(window.received.back().wParam, intptr_t(3));
     QCOMPARE(list.GetCellBackColor(0, 3), Rgb(241, 242, 247)); // even row, sorted column
     QCOMPARE(list.GetCellBackColor(0, 0), Rgb(255, 255, 255));
+
+    // Without any key nothing is sorted or reported, but the rows are still recoloured.
+    window.received.clear();
+    list.GetSortKeys().clear();
+    list.SortRowRange(0, 0, false);
+    QCoreApplication::processEvents();
+    QVERIFY(window.received.empty());
+    QCOMPARE(list.GetCellBackColor(0, 3), Rgb(255, 255, 255));
 }

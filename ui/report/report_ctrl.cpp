@@ -1,6 +1,7 @@
 #include "ui/report/report_ctrl.h"
 
 #include "platform/ticks.h"
+#include "ui/dialog_builder.h"
 #include "ui/report/empty_hint.h"
 #include "ui/report/image_list.h"
 #include "ui/report/report_delegate.h"
@@ -14,13 +15,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
-
-namespace {
-
-// Keeps the control id where the dialog builder's GetDlgCtrlID looks for it.
-constexpr const char* kControlIdProperty = "dlgCtrlId";
-
-} // namespace
 
 CReportCtrl::CReportCtrl(QWidget* parent)
     : QTreeView(parent), m_style(ForcedListStyle(0)), m_extendedStyle(kForcedExtendedStyle)
@@ -96,7 +90,7 @@ bool CReportCtrl::Create(QWidget* parent, int id, const QRect* rect, uint32_t st
         if (!parent)
             return false;
         setParent(parent);
-        setProperty(kControlIdProperty, id);
+        SetDlgCtrlID(this, id);
         m_style = ForcedListStyle(style);
         ApplyStyles();
         setGeometry(rect ? *rect : parent->rect());
