@@ -151,7 +151,7 @@ void CConvProg::JoinStages()
 {
     // The encoder handle is read only after the effects thread, which stores it, is done.
     // A thread that overstays is abandoned, and its task cannot count as converted.
-    for (std::atomic<ThreadHandle>* slot : {&m_effectsThread, &m_encoderThread}) {
+    for (ThreadSlot* slot : {&m_effectsThread, &m_encoderThread}) {
         if (!WaitForStage(slot->load(), *this, m_stageWaitMs)) {
             AbandonRings();
             m_running.store(false, std::memory_order_release);

@@ -78,7 +78,7 @@ void CConversionTask::Fail(const std::string& text)
     m_run->m_running.store(false, std::memory_order_release);
 }
 
-void CConversionTask::StartStageThread(bool (CConversionTask::*body)(), std::atomic<ThreadHandle>& slot)
+void CConversionTask::StartStageThread(bool (CConversionTask::*body)(), ThreadSlot& slot)
 {
     // The thread holds the task, and through it everything the stage touches.
     ThreadHandle thread = Thread::Create([self = shared_from_this(), body] { (self.get()->*body)(); });

@@ -51,7 +51,7 @@ public:
     const std::vector<std::string>& EffectChain() const { return m_effectChain; }
 
 private:
-    void StartStageThread(bool (CConversionTask::*body)(), std::atomic<ThreadHandle>& slot);
+    void StartStageThread(bool (CConversionTask::*body)(), ThreadSlot& slot);
 
     std::shared_ptr<RunState> m_run;
     std::shared_ptr<SampleRing> m_decodeRing;

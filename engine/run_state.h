@@ -25,8 +25,8 @@ public:
     std::atomic<float> m_fileSeconds{0.0f};
     std::atomic<float> m_overallSeconds{0.0f};
 
-    std::atomic<ThreadHandle> m_effectsThread;
-    std::atomic<ThreadHandle> m_encoderThread;
+    ThreadSlot m_effectsThread;
+    ThreadSlot m_encoderThread;
 
     // Posts one log line; dropped when there is no target.
     void PostLog(const std::string& text, int level);

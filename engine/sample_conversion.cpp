@@ -9,13 +9,15 @@ int32_t DoubleToSample(double value)
 {
     if (std::isnan(value))
         return 0;
-    const long double x = static_cast<long double>(value) * 2147483648.0L;
-    if (x >= 2147483647.0L)
+    // Scaling by a power of two is exact in double, so double gives the same result as
+    // extended precision at a fraction of the cost.
+    const double x = value * 2147483648.0;
+    if (x >= 2147483647.0)
         return std::numeric_limits<int32_t>::max();
-    if (x <= -2147483648.0L)
+    if (x <= -2147483648.0)
         return std::numeric_limits<int32_t>::min();
     // The default rounding mode rounds ties to even.
-    return static_cast<int32_t>(std::nearbyint(x));
+    return static_cast<int32_t>(std::lrint(x));
 }
 
 } // namespace

@@ -33,5 +33,26 @@ private:
 
 using ThreadHandle = std::shared_ptr<Thread>;
 
+// A thread handle stored by one thread while others read it, as the stage threads'
+// handles in the run state are. A small lock guards the copy: this standard library's
+// atomic shared_ptr is lock-based in a way ThreadSanitizer does not understand.
+class ThreadSlot {
+public:
+    void store(ThreadHandle thread)
+    {
+        std::lock_guard lock(m_mutex);
+        m_thread = std::move(thread);
+    }
+    ThreadHandle load() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_thread;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    ThreadHandle m_thread;
+};
+
 // True when the thread has ended within ms (an empty handle counts as ended).
 bool WaitForThread(const ThreadHandle& thread, uint32_t ms);
