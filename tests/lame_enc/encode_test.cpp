@@ -22,11 +22,11 @@ class EncodeFormat : public ::testing::TestWithParam<Format> {};
 TEST_P(EncodeFormat, MakesATaggedConstantBitrateFileTheOraclesAccept)
 {
     const Format& f = GetParam();
-    ASSERT_TRUE(Lame().Complete());
+    ASSERT_TRUE(Lame().Complete() && Lame().writeInfoTag);
     TempDir dir;
     const std::string path = dir / "tone.mp3";
 
-    const EncodedStream stream = EncodeTone(EngineConfig(f.rate, f.channels, f.kbps), path, 1.0);
+    const EncodedStream stream = EncodeTone(MakeEncoderConfig(f.rate, f.channels, f.kbps), path, 1.0);
     ASSERT_EQ(stream.error, BE_ERR_SUCCESSFUL);
     EXPECT_EQ(stream.samplesPerChunk, f.samplesPerChunk);
     const uint32_t perChannel = f.samplesPerChunk / f.channels;
@@ -58,10 +58,10 @@ class HeaderFields : public ::testing::TestWithParam<HeaderCase> {};
 TEST_P(HeaderFields, FollowTheRecord)
 {
     const HeaderCase& h = GetParam();
-    ASSERT_TRUE(Lame().Complete());
+    ASSERT_TRUE(Lame().Complete() && Lame().writeInfoTag);
     TempDir dir;
     const std::string path = dir / "tone.mp3";
-    BE_CONFIG config = EngineConfig(48000, 2, 192);
+    BE_CONFIG config = MakeEncoderConfig(48000, 2, 192);
     config.nMode = h.mode;
     config.bCRC = config.bCopyright = config.bOriginal = config.bPrivate = h.flags;
 

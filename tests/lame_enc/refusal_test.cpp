@@ -14,12 +14,12 @@ class RefusedConfig : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(RefusedConfig, GivesTheCodeAndNoStream)
 {
-    ASSERT_TRUE(Lame().Complete());
-    BE_CONFIG config = EngineConfig(44100, 2, 128);
+    ASSERT_TRUE(Lame().Complete() && Lame().writeInfoTag);
+    BE_CONFIG config = MakeEncoderConfig(44100, 2, 128);
     GetParam().spoil(config);
     uint32_t samples = 1, bufferSize = 1;
     HBE_STREAM stream = 1;
-    EXPECT_EQ(Lame().init(&config, &samples, &bufferSize, &stream), GetParam().expected);
+    EXPECT_EQ(Lame().initStream(&config, &samples, &bufferSize, &stream), GetParam().expected);
     EXPECT_EQ(stream, 0u);
     EXPECT_EQ(samples, 0u);
     EXPECT_EQ(bufferSize, 0u);
@@ -47,12 +47,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RefusedConfig, MissingArgumentsAreRefused)
 {
-    ASSERT_TRUE(Lame().Complete());
-    BE_CONFIG config = EngineConfig(44100, 2, 128);
+    ASSERT_TRUE(Lame().Complete() && Lame().writeInfoTag);
+    BE_CONFIG config = MakeEncoderConfig(44100, 2, 128);
     uint32_t samples = 0, bufferSize = 0;
     HBE_STREAM stream = 0;
-    EXPECT_EQ(Lame().init(nullptr, &samples, &bufferSize, &stream), BE_ERR_INVALID_FORMAT_PARAMETERS);
-    EXPECT_EQ(Lame().init(&config, &samples, &bufferSize, nullptr), BE_ERR_INVALID_FORMAT_PARAMETERS);
+    EXPECT_EQ(Lame().initStream(nullptr, &samples, &bufferSize, &stream), BE_ERR_INVALID_FORMAT_PARAMETERS);
+    EXPECT_EQ(Lame().initStream(&config, &samples, &bufferSize, nullptr), BE_ERR_INVALID_FORMAT_PARAMETERS);
 }
 
 } // namespace

@@ -15,22 +15,22 @@ namespace {
 // Every entry point that takes a handle, called with it; all must say BE_ERR_INVALID_HANDLE.
 void ExpectHandleRefusedEverywhere(HBE_STREAM handle)
 {
-    const LameApi& lame = Lame();
+    const EncoderEntryPoints& lame = Lame();
     std::vector<uint8_t> out(16384);
     std::vector<float> samples(1152);
     uint32_t bytes = 0;
-    EXPECT_EQ(lame.encode(handle, 1152, samples.data(), samples.data(), out.data(), &bytes), BE_ERR_INVALID_HANDLE);
-    EXPECT_EQ(lame.deinit(handle, out.data(), &bytes), BE_ERR_INVALID_HANDLE);
+    EXPECT_EQ(lame.encodeChunk(handle, 1152, samples.data(), samples.data(), out.data(), &bytes), BE_ERR_INVALID_HANDLE);
+    EXPECT_EQ(lame.deinitStream(handle, out.data(), &bytes), BE_ERR_INVALID_HANDLE);
     EXPECT_EQ(lame.writeInfoTag(handle, "/nonexistent/x.mp3"), BE_ERR_INVALID_HANDLE);
-    EXPECT_EQ(lame.close(handle), BE_ERR_INVALID_HANDLE);
+    EXPECT_EQ(lame.closeStream(handle), BE_ERR_INVALID_HANDLE);
 }
 
 HBE_STREAM OpenStream()
 {
-    BE_CONFIG config = EngineConfig(44100, 2, 128);
+    BE_CONFIG config = MakeEncoderConfig(44100, 2, 128);
     uint32_t samples = 0, bufferSize = 0;
     HBE_STREAM stream = 0;
-    EXPECT_EQ(Lame().init(&config, &samples, &bufferSize, &stream), BE_ERR_SUCCESSFUL);
+    EXPECT_EQ(Lame().initStream(&config, &samples, &bufferSize, &stream), BE_ERR_SUCCESSFUL);
     return stream;
 }
 
@@ -47,21 +47,21 @@ TEST_F(StreamLifecycle, MadeUpAndReleasedHandlesAreRefused)
 
     // Closed before any flush: there is no tag to wait for, so the handle goes at once.
     const HBE_STREAM stream = OpenStream();
-    ASSERT_EQ(Lame().close(stream), BE_ERR_SUCCESSFUL);
+    ASSERT_EQ(Lame().closeStream(stream), BE_ERR_SUCCESSFUL);
     ExpectHandleRefusedEverywhere(stream);
 }
 
 TEST_F(StreamLifecycle, ClosedStreamWaitsForItsTagThenGoes)
 {
     const std::string path = m_dir / "tone.mp3";
-    const EncodedStream stream = EncodeTone(EngineConfig(44100, 2, 128), path, 1.0);
+    const EncodedStream stream = EncodeTone(MakeEncoderConfig(44100, 2, 128), path, 1.0);
     ASSERT_EQ(stream.error, BE_ERR_SUCCESSFUL);
     std::vector<uint8_t> out(stream.outputBufferSize);
     std::vector<float> samples(1152);
     uint32_t bytes = 0;
-    EXPECT_EQ(Lame().encode(stream.handle, 1152, samples.data(), samples.data(), out.data(), &bytes),
+    EXPECT_EQ(Lame().encodeChunk(stream.handle, 1152, samples.data(), samples.data(), out.data(), &bytes),
               BE_ERR_INVALID_HANDLE);
-    EXPECT_EQ(Lame().close(stream.handle), BE_ERR_INVALID_HANDLE);
+    EXPECT_EQ(Lame().closeStream(stream.handle), BE_ERR_INVALID_HANDLE);
 
     ASSERT_EQ(Lame().writeInfoTag(stream.handle, path.c_str()), BE_ERR_SUCCESSFUL);
     EXPECT_TRUE(HasInfoTag(path));
@@ -71,11 +71,11 @@ TEST_F(StreamLifecycle, ClosedStreamWaitsForItsTagThenGoes)
 TEST_F(StreamLifecycle, TagBeforeCloseIsWrittenAndTheCloseReleases)
 {
     const std::string path = m_dir / "tone.mp3";
-    const EncodedStream stream = EncodeTone(EngineConfig(44100, 2, 128), path, 1.0, false);
+    const EncodedStream stream = EncodeTone(MakeEncoderConfig(44100, 2, 128), path, 1.0, false);
     ASSERT_EQ(stream.error, BE_ERR_SUCCESSFUL);
 
     ASSERT_EQ(Lame().writeInfoTag(stream.handle, path.c_str()), BE_ERR_SUCCESSFUL);
-    EXPECT_EQ(Lame().close(stream.handle), BE_ERR_SUCCESSFUL);
+    EXPECT_EQ(Lame().closeStream(stream.handle), BE_ERR_SUCCESSFUL);
     ExpectCbrTone(path, {44100, 2, 128, stream.samplesPerChannel});
     ExpectHandleRefusedEverywhere(stream.handle);
 }
@@ -84,8 +84,8 @@ TEST_F(StreamLifecycle, VbrHeaderTagsTheLastClosedStream)
 {
     const std::string first = m_dir / "first.mp3";
     const std::string last = m_dir / "last.mp3";
-    const EncodedStream a = EncodeTone(EngineConfig(44100, 2, 128), first, 0.5);
-    const EncodedStream b = EncodeTone(EngineConfig(22050, 1, 64), last, 1.0);
+    const EncodedStream a = EncodeTone(MakeEncoderConfig(44100, 2, 128), first, 0.5);
+    const EncodedStream b = EncodeTone(MakeEncoderConfig(22050, 1, 64), last, 1.0);
     ASSERT_EQ(a.error, BE_ERR_SUCCESSFUL);
     ASSERT_EQ(b.error, BE_ERR_SUCCESSFUL);
 
@@ -111,7 +111,7 @@ class TagTargets : public StreamLifecycle, public ::testing::WithParamInterface<
 TEST_P(TagTargets, TagGoesOnlyOverAnEncodedFile)
 {
     const std::string encoded = m_dir / "tone.mp3";
-    const EncodedStream stream = EncodeTone(EngineConfig(44100, 2, 128), encoded, 0.5);
+    const EncodedStream stream = EncodeTone(MakeEncoderConfig(44100, 2, 128), encoded, 0.5);
     ASSERT_EQ(stream.error, BE_ERR_SUCCESSFUL);
     const std::string other = m_dir / "other.mp3";
     if (GetParam().exists)
@@ -138,8 +138,8 @@ TEST_F(StreamLifecycle, TwoStreamsEncodeAtOnceOnTwoThreads)
     const std::string stereo = m_dir / "stereo.mp3";
     const std::string mono = m_dir / "mono.mp3";
     EncodedStream a, b;
-    std::thread first([&] { a = EncodeTone(EngineConfig(44100, 2, 128), stereo, 2.0); });
-    std::thread second([&] { b = EncodeTone(EngineConfig(22050, 1, 64), mono, 2.0); });
+    std::thread first([&] { a = EncodeTone(MakeEncoderConfig(44100, 2, 128), stereo, 2.0); });
+    std::thread second([&] { b = EncodeTone(MakeEncoderConfig(22050, 1, 64), mono, 2.0); });
     first.join();
     second.join();
     ASSERT_EQ(a.error, BE_ERR_SUCCESSFUL);

@@ -29,9 +29,9 @@ Tone MakeTone(uint32_t rate, long samples)
 
 EncodedStream EncodeTone(BE_CONFIG config, const std::string& path, double seconds, bool close)
 {
-    const LameApi& lame = Lame();
+    const EncoderEntryPoints& lame = Lame();
     EncodedStream result;
-    result.error = lame.init(&config, &result.samplesPerChunk, &result.outputBufferSize, &result.handle);
+    result.error = lame.initStream(&config, &result.samplesPerChunk, &result.outputBufferSize, &result.handle);
     if (result.error)
         return result;
 
@@ -46,20 +46,20 @@ EncodedStream EncodeTone(BE_CONFIG config, const std::string& path, double secon
     const auto write = [&] { file.write(reinterpret_cast<const char*>(out.data()), bytes); };
     for (long at = 0; at < result.samplesPerChannel && !result.error; at += perChunk) {
         const auto n = static_cast<uint32_t>(std::min(perChunk, result.samplesPerChannel - at));
-        result.error = lame.encode(result.handle, n, tone.left.data() + at, mono ? nullptr : tone.right.data() + at,
+        result.error = lame.encodeChunk(result.handle, n, tone.left.data() + at, mono ? nullptr : tone.right.data() + at,
                                    out.data(), &bytes);
         write();
     }
     if (!result.error) {
-        result.error = lame.encode(result.handle, 0, nullptr, nullptr, out.data(), &bytes);
+        result.error = lame.encodeChunk(result.handle, 0, nullptr, nullptr, out.data(), &bytes);
         write();
     }
     if (!result.error) {
-        result.error = lame.deinit(result.handle, out.data(), &bytes);
+        result.error = lame.deinitStream(result.handle, out.data(), &bytes);
         write();
     }
     file.close();
     if (close && !result.error)
-        result.error = lame.close(result.handle);
+        result.error = lame.closeStream(result.handle);
     return result;
 }
