@@ -101,7 +101,7 @@ bool CReportCtrl::Create(QWidget* parent, int id, const QRect* rect, uint32_t st
 
 uint32_t CReportCtrl::GetStyle() const
 {
-    return m_style;
+    return CallOnObjectThread(this, [&] { return m_style; });
 }
 
 uint32_t CReportCtrl::SetExtendedStyle(uint32_t styles)
@@ -116,7 +116,7 @@ uint32_t CReportCtrl::SetExtendedStyle(uint32_t styles)
 
 uint32_t CReportCtrl::GetExtendedStyle() const
 {
-    return m_extendedStyle;
+    return CallOnObjectThread(this, [&] { return m_extendedStyle; });
 }
 
 int CReportCtrl::ApplyExplorerTheme()
@@ -159,7 +159,7 @@ ImageList* CReportCtrl::SetSmallImageList(ImageList* images)
 
 ImageList* CReportCtrl::GetSmallImageList() const
 {
-    return m_model->SmallImages();
+    return CallOnObjectThread(this, [&] { return m_model->SmallImages(); });
 }
 
 void CReportCtrl::SetRedraw(bool redraw)

@@ -17,7 +17,6 @@ class QTimer;
 class ReportDelegate;
 class ReportHeader;
 class ReportModel;
-struct ReportRow;
 
 // The file list: a report view whose logical column index is the column and whose visual
 // index is its display position. On top of the plain list it keeps an ItemInfo per row
@@ -26,9 +25,10 @@ struct ReportRow;
 // edits cells in place with its own line edit, and paints a hint into the empty list.
 //
 // Every operation may be called from a worker thread: it then runs on the list's thread
-// while the caller waits, as a window message sent across threads would. Row and column
-// indexes are zero-based; an operation that "closes the editor" commits or discards the
-// open edit as its comment says.
+// while the caller waits, as a window message sent across threads would. GetSortKeys and
+// GetCellEditor hand out the list's own objects and are for the list's thread. Row and
+// column indexes are zero-based; an operation that "closes the editor" commits or
+// discards the open edit as its comment says.
 class CReportCtrl : public QTreeView {
     Q_OBJECT
 

@@ -64,8 +64,10 @@ bool CReportCtrl::AddEditableColumn(int column)
 
 bool CReportCtrl::IsEditableColumn(int column) const
 {
-    return column >= 0
-        && std::find(editableColumns.begin(), editableColumns.end(), uint32_t(column)) != editableColumns.end();
+    return CallOnObjectThread(this, [&] {
+        return column >= 0
+            && std::find(editableColumns.begin(), editableColumns.end(), uint32_t(column)) != editableColumns.end();
+    });
 }
 
 bool CReportCtrl::IsCellEditorOpen() const
