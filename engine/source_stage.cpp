@@ -71,12 +71,16 @@ struct FrameFormat {
     unsigned long channels = 0;
 };
 
-// A frame the pipeline cannot take as it is: a decoder error, an impossible size, or a
-// format other than the one the effects chain was built for (the task's source format).
-bool UnusableFrame(const NeAACDecFrameInfo& info, const void* decoded, const FrameFormat& expected)
+// A frame the decoder could not make: the stream ends there, what came before stays.
+bool FaultyFrame(const NeAACDecFrameInfo& info, const void* decoded)
 {
-    if (info.error != 0 || info.samples > kMaxFrameSamples || (info.samples > 0 && !decoded))
-        return true;
+    return info.error != 0 || info.samples > kMaxFrameSamples || (info.samples > 0 && !decoded);
+}
+
+// The effects chain was built for the task's source format; samples in any other layout
+// would play at the wrong speed or with their channels mixed up.
+bool ForeignFormat(const NeAACDecFrameInfo& info, const FrameFormat& expected)
+{
     return info.samples > 0 && (info.samplerate != expected.rate || info.channels != expected.channels);
 }
 
@@ -118,9 +122,12 @@ bool DecodeFrames(CConversionTask& task, NeAACDecHandle decoder, mp4ff_t* mp4, i
         const FrameTrimmer::Cut cut = trimmer.Next(id, duration, static_cast<uint32_t>(info.samples), info.channels);
         if (cut.durationMismatch)
             task.Run().PostLog("Incorrect frame duration.", LogWarning);
-        // A faulty frame ends the stream; what came before it still goes through.
-        if (UnusableFrame(info, decoded, expected))
+        if (FaultyFrame(info, decoded))
             break;
+        if (ForeignFormat(info, expected)) {
+            task.Fail("An error occurred while decoding " + task.m_source);
+            return false;
+        }
         if (cut.count > 0 && !WriteFrame(task, static_cast<const double*>(decoded) + cut.delay, cut.count, buffer.data()))
             break;
     }

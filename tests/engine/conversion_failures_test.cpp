@@ -53,6 +53,7 @@ struct FailureCase {
     bool stagesStart = true; // whether Convert got as far as starting the effects thread
     int16_t lameBits = 11;
     const char* library = nullptr;
+    uint32_t sourceChannels = 2; // as the probe found the source
 };
 
 TEST(ConversionFailure, EachFailureReportsItsTextStopsTheRunAndLosesNothing)
@@ -82,6 +83,8 @@ TEST(ConversionFailure, EachFailureReportsItsTextStopsTheRunAndLosesNothing)
          "Error Loading liblame_enc.so", true, true, 11, "liblame_enc_missing.so"},
         {"encoder library without its entry points", stereo, dir / "noentry.mp3", "Unable to get LAME interfaces",
          "Unable to Get LAME Interfaces", true, true, 11, "libm.so.6"},
+        {"stream in another format than the task was built for", stereo, dir / "foreign.mp3",
+         "An error occurred while decoding " + stereo, "", false, true, 11, nullptr, 6},
     };
     ASSERT_FALSE(stereo.empty() || videoOnly.empty());
     for (const FailureCase& c : cases) {
@@ -93,7 +96,7 @@ TEST(ConversionFailure, EachFailureReportsItsTextStopsTheRunAndLosesNothing)
         auto task = harness.Task(c.source, c.destination, 2, 44100, 88200);
         // As listed: the probe read the file before it went missing or bad.
         task->m_sourceRate = 44100;
-        task->m_sourceChannels = 2;
+        task->m_sourceChannels = c.sourceChannels;
         const bool ended = harness.Run(task);
         SetEncoderLibraryName(nullptr);
         ASSERT_TRUE(ended);
