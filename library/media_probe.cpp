@@ -1,6 +1,7 @@
 #include "library/media_probe.h"
 
 #include "engine/find_aac_track.h"
+#include "engine/mp4_file_source.h"
 #include "engine/mp4/mp4ff.h"
 
 #include <neaacdec.h>
@@ -11,16 +12,6 @@
 #include <memory>
 
 namespace {
-
-uint32_t ReadCallback(void* userData, void* buffer, uint32_t length)
-{
-    return static_cast<uint32_t>(std::fread(buffer, 1, length, static_cast<FILE*>(userData)));
-}
-
-uint32_t SeekCallback(void* userData, uint64_t position)
-{
-    return static_cast<uint32_t>(std::fseek(static_cast<FILE*>(userData), static_cast<long>(position), SEEK_SET));
-}
 
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
@@ -40,10 +31,16 @@ unsigned FrameLength(const mp4AudioSpecificConfig& config)
     return config.sbr_present_flag == 1 || config.forceUpSampling ? 2048 : 1024;
 }
 
+// Channel configuration 7 is the 7.1 layout: eight channels, as the decoder puts them out.
+uint32_t ChannelCount(const mp4AudioSpecificConfig& config)
+{
+    return config.channelsConfiguration == 7 ? 8 : config.channelsConfiguration;
+}
+
 void Measure(const mp4AudioSpecificConfig& config, int32_t frames, FileEntry& entry)
 {
     entry.sampleRate = static_cast<uint32_t>(config.samplingFrequency);
-    entry.channels = config.channelsConfiguration;
+    entry.channels = ChannelCount(config);
     // A reader that cannot count the frames gives a negative count: no samples at all.
     const long double samples = static_cast<long double>(FrameLength(config) - 1) * std::max(frames, 0) * entry.channels;
     entry.totalSamples = static_cast<uint64_t>(static_cast<int64_t>(samples));
@@ -65,10 +62,7 @@ bool ProbeMediaFile(const std::string& path, FileEntry& entry)
     if (!file)
         return MarkUnreadable(entry);
     std::unique_ptr<void, DecoderCloser> decoder(NeAACDecOpen());
-    auto callbacks = std::make_unique<mp4ff_callback_t>();
-    callbacks->read = ReadCallback;
-    callbacks->seek = SeekCallback;
-    callbacks->user_data = file.get();
+    auto callbacks = std::make_unique<mp4ff_callback_t>(Mp4FileCallbacks(file.get()));
     // Declared last, so it closes before the callback record and the file it reads.
     std::unique_ptr<mp4ff_t, ReaderCloser> reader(mp4ff_open_read(callbacks.get()));
     if (!reader)

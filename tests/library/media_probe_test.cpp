@@ -84,6 +84,8 @@ TEST(MediaProbe, FiguresOfReadableFiles)
     six.rate = 48000;
     six.channels = 6;
     six.kbps = 256;
+    AacFixture sevenOne = six;
+    sevenOne.channels = 8;
     AacFixture withVideo = stereo;
     withVideo.withVideo = true;
     AacFixture brief = stereo;
@@ -96,6 +98,8 @@ TEST(MediaProbe, FiguresOfReadableFiles)
         // rate and twice the frame, so the duration stays the true one.
         {"implicit-sbr.mp4", mono22k, 44100, 2048, "44100 Hz", "2 (Stereo)", "00:00:30", DropSbrSignalling},
         {"six.mp4", six, 48000, 1024, "48000 Hz", "6", "00:00:02"},
+        // Channel configuration 7 is 7.1: eight channels, not seven.
+        {"seven-one.mp4", sevenOne, 48000, 1024, "48000 Hz", "8", "00:00:02"},
         {"video.mp4", withVideo, 44100, 1024, "44100 Hz", "2 (Stereo)", "00:00:03"},
         {"brief.mp4", brief, 44100, 1024, "44100 Hz", "2 (Stereo)", ""},
     };

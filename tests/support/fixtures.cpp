@@ -37,7 +37,7 @@ std::string ToneSource(const AacFixture& s)
     for (int c = 0; c < s.channels; ++c)
         expr << (c ? "|" : "") << s.amplitude << "*sin(" << (440 + 110 * c) << "*2*PI*t)";
     std::ostringstream src;
-    src << "-f lavfi -i " << ShellQuote("aevalsrc=" + expr.str() + ":s=" + std::to_string(s.rate) + ":d=" + std::to_string(s.seconds));
+    src << "-f lavfi -i " << ShellQuote("aevalsrc=" + expr.str() + ":s=" + std::to_string(s.rate) + ":d=" + std::to_string(s.seconds) + (s.channels == 8 ? ":c=7.1" : ""));
     return src.str();
 }
 
