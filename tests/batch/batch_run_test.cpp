@@ -31,9 +31,9 @@ struct BatchRunTest : ::testing::Test {
     // A probed list entry for a fixture in the temporary folder.
     ListedFile Listed(const std::string& name, double seconds = 2.0)
     {
-        AacFixture spec;
-        spec.seconds = seconds;
-        MakeAacMp4(dir / name, spec);
+        AacFixture fixture;
+        fixture.seconds = seconds;
+        MakeAacMp4(dir / name, fixture);
         ListedFile file{dir.path() + "/", name, {}};
         FillInfoCells(dir / name, file.entry);
         return file;

@@ -37,7 +37,7 @@ TEST(CliConvert, FilesOfEveryKindBecomeMp3sListedOnStandardOutput)
     video.withVideo = true;
     const struct {
         const char* name;
-        AacFixture spec;
+        AacFixture fixture;
         const char* mp3;
         int rate, channels;
     } cases[] = {
@@ -52,7 +52,7 @@ TEST(CliConvert, FilesOfEveryKindBecomeMp3sListedOnStandardOutput)
     std::vector<std::string> args = {"-o", out};
     std::string expectedOut;
     for (const auto& c : cases) {
-        ASSERT_FALSE(MakeAacMp4(in + "/" + c.name, c.spec).empty()) << c.name;
+        ASSERT_FALSE(MakeAacMp4(in + "/" + c.name, c.fixture).empty()) << c.name;
         args.push_back(in + "/" + c.name);
         expectedOut += out + "/" + c.mp3 + "\n";
     }
@@ -72,7 +72,7 @@ TEST(CliConvert, FilesOfEveryKindBecomeMp3sListedOnStandardOutput)
         EXPECT_EQ(Field(probe, "channels"), std::to_string(c.channels));
         EXPECT_EQ(Field(probe, "bit_rate"), "128000");
         const long frames = DecodedMp3Frames(mp3);
-        EXPECT_LT(std::fabs(frames - c.spec.seconds * c.rate), 0.05 * c.rate) << frames;
+        EXPECT_LT(std::fabs(frames - c.fixture.seconds * c.rate), 0.05 * c.rate) << frames;
     }
 }
 

@@ -19,9 +19,9 @@ struct Faults : ::testing::Test {
 
     void SetUp() override
     {
-        AacFixture spec;
-        spec.seconds = 20;
-        source = MakeAacMp4(cli.Home() + "/tone.mp4", spec);
+        AacFixture fixture;
+        fixture.seconds = 20;
+        source = MakeAacMp4(cli.Home() + "/tone.mp4", fixture);
         ASSERT_FALSE(source.empty());
         sourceBytes = FileContents(source);
         std::filesystem::create_directories(out);

@@ -60,7 +60,7 @@ void DropSbrSignalling(std::string& bytes, size_t asc)
 
 struct ReadableCase {
     const char* name;
-    AacFixture spec;
+    AacFixture fixture;
     uint32_t rate;        // what the decoder will put out
     unsigned frameLength; // decoded samples per channel per AAC frame
     const char* frequency;
@@ -105,7 +105,7 @@ TEST(MediaProbe, FiguresOfReadableFiles)
     };
     for (const ReadableCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = MakeAacMp4(dir / c.name, c.spec);
+        const std::string path = MakeAacMp4(dir / c.name, c.fixture);
         ASSERT_FALSE(path.empty());
         if (c.patch) {
             ASSERT_TRUE(PatchAsc(path, c.patch));
@@ -118,7 +118,7 @@ TEST(MediaProbe, FiguresOfReadableFiles)
         EXPECT_EQ(entry.unreadable, 0);
         EXPECT_FALSE(cells.unknown);
         EXPECT_EQ(entry.sampleRate, c.rate);
-        const uint32_t channels = c.spec.channels == 1 ? 2 : c.spec.channels;
+        const uint32_t channels = c.fixture.channels == 1 ? 2 : c.fixture.channels;
         EXPECT_EQ(entry.channels, channels);
         EXPECT_EQ(entry.totalSamples, uint64_t(c.frameLength - 1) * frames * channels);
         EXPECT_DOUBLE_EQ(entry.durationSec, double(entry.totalSamples) / c.rate / channels);

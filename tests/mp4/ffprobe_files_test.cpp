@@ -18,7 +18,7 @@ namespace {
 
 struct FixtureCase {
     const char* name;
-    AacFixture spec;
+    AacFixture fixture;
 };
 
 const FixtureCase kFixtures[] = {
@@ -44,7 +44,7 @@ protected:
 
     std::string MakeFile()
     {
-        return MakeAacMp4(*s_dir / (std::string(GetParam().name) + ".mp4"), GetParam().spec);
+        return MakeAacMp4(*s_dir / (std::string(GetParam().name) + ".mp4"), GetParam().fixture);
     }
 
     static std::unique_ptr<TempDir> s_dir;

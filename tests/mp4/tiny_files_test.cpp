@@ -50,7 +50,7 @@ const LayoutCase kLayouts[] = {
 
 class TinyLayout : public testing::TestWithParam<LayoutCase> {};
 
-void ExpectSamplesOf(const TinyMp4& spec, const std::string& bytes, uint32_t largestRead)
+void ExpectSamplesOf(const TinyMp4& layout, const std::string& bytes, uint32_t largestRead)
 {
     mp4::MemoryStream stream{{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}};
     stream.largestRead = largestRead;
@@ -58,22 +58,22 @@ void ExpectSamplesOf(const TinyMp4& spec, const std::string& bytes, uint32_t lar
     mp4ff_t* file = mp4ff_open_read(&callbacks);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(mp4ff_total_tracks(file), 1);
-    EXPECT_EQ(mp4ff_time_scale(file, 0), spec.timeScale);
+    EXPECT_EQ(mp4ff_time_scale(file, 0), layout.timeScale);
 
     unsigned char* config = nullptr;
     unsigned int configSize = 0;
     EXPECT_EQ(mp4ff_get_decoder_config(file, 0, &config, &configSize), 0);
-    EXPECT_EQ(std::vector<uint8_t>(config, config + configSize), spec.config);
+    EXPECT_EQ(std::vector<uint8_t>(config, config + configSize), layout.config);
     std::free(config);
 
-    const int samples = static_cast<int>(spec.sizes.size());
+    const int samples = static_cast<int>(layout.sizes.size());
     ASSERT_EQ(mp4ff_num_samples(file, 0), samples);
     for (int i = 0; i < samples; ++i) {
-        EXPECT_EQ(mp4ff_get_sample_duration(file, 0, i), static_cast<int32_t>(spec.durations[i])) << "sample " << i;
+        EXPECT_EQ(mp4ff_get_sample_duration(file, 0, i), static_cast<int32_t>(layout.durations[i])) << "sample " << i;
         unsigned char* data = nullptr;
         unsigned int size = 0;
-        ASSERT_EQ(mp4ff_read_sample(file, 0, i, &data, &size), static_cast<int32_t>(spec.sizes[i])) << "sample " << i;
-        EXPECT_EQ(size, spec.sizes[i]);
+        ASSERT_EQ(mp4ff_read_sample(file, 0, i, &data, &size), static_cast<int32_t>(layout.sizes[i])) << "sample " << i;
+        EXPECT_EQ(size, layout.sizes[i]);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), std::string(size, static_cast<char>(SampleFill(i))))
             << "sample " << i;
         std::free(data);
@@ -84,12 +84,12 @@ void ExpectSamplesOf(const TinyMp4& spec, const std::string& bytes, uint32_t lar
 
 TEST_P(TinyLayout, ReadsEverySampleWithItsDurationAndTheConfig)
 {
-    TinyMp4 spec;
-    GetParam().edit(spec);
-    const std::string bytes = BuildTinyMp4(spec);
-    ExpectSamplesOf(spec, bytes, std::numeric_limits<uint32_t>::max());
+    TinyMp4 layout;
+    GetParam().edit(layout);
+    const std::string bytes = BuildTinyMp4(layout);
+    ExpectSamplesOf(layout, bytes, std::numeric_limits<uint32_t>::max());
     // The read callback may hand back fewer bytes than asked for at any time.
-    ExpectSamplesOf(spec, bytes, 3);
+    ExpectSamplesOf(layout, bytes, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mp4Reader, TinyLayout, testing::ValuesIn(kLayouts),
@@ -97,9 +97,9 @@ INSTANTIATE_TEST_SUITE_P(Mp4Reader, TinyLayout, testing::ValuesIn(kLayouts),
 
 std::string Tiny(std::function<void(TinyMp4&)> edit = [](TinyMp4&) {})
 {
-    TinyMp4 spec;
-    edit(spec);
-    return BuildTinyMp4(spec);
+    TinyMp4 layout;
+    edit(layout);
+    return BuildTinyMp4(layout);
 }
 
 std::string Patched32(const char* type, size_t field, uint32_t value, std::string file = Tiny())

@@ -23,7 +23,7 @@ struct TinyMp4 {
     std::vector<uint8_t> config = {0x12, 0x10}; // AAC LC, 44100 Hz, stereo
 };
 
-std::string BuildTinyMp4(const TinyMp4& spec);
+std::string BuildTinyMp4(const TinyMp4& layout);
 
 // Every byte of sample i is this value.
 inline uint8_t SampleFill(int sample)

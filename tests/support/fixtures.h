@@ -15,7 +15,7 @@ struct AacFixture {
 
 // Writes the file (once per path; an existing file is reused) and returns its path,
 // or an empty string when ffmpeg failed.
-std::string MakeAacMp4(const std::string& path, const AacFixture& spec);
+std::string MakeAacMp4(const std::string& path, const AacFixture& fixture);
 
 // Runs a command through the shell and returns its exit status and standard output.
 struct CommandResult {
