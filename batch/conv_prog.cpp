@@ -1,7 +1,7 @@
 #include "batch/conv_prog.h"
 
 #include "batch/batch_rings.h"
-#include "batch/format_text.h"
+#include "platform/format_text.h"
 #include "batch/progress_controls.h"
 #include "batch/stage_wait.h"
 #include "batch/unique_name.h"

@@ -1,6 +1,6 @@
 #include "batch/unique_name.h"
 
-#include "batch/format_text.h"
+#include "platform/format_text.h"
 #include "platform/folders.h"
 
 std::string MakeUniqueName(const std::string& path)

@@ -1,6 +1,7 @@
 #include "library/encoder_settings.h"
 
 #include "platform/folders.h"
+#include "platform/format_text.h"
 #include "platform/ini_file.h"
 #include "platform/known_folders.h"
 #include "platform/message_box.h"
@@ -16,13 +17,6 @@ namespace {
 int16_t IndexOrDefault(int value, size_t tableSize, int16_t def)
 {
     return value >= 0 && static_cast<size_t>(value) < tableSize ? static_cast<int16_t>(value) : def;
-}
-
-std::string Printf(const char* format, int a, unsigned b = 0)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, a, b);
-    return buffer;
 }
 
 } // namespace
@@ -70,9 +64,9 @@ bool LoadSettings(EncoderSettings& s, const std::string& iniPath, const std::str
 bool SaveSettings(const EncoderSettings& s, const std::string& iniPath)
 {
     bool ok = WritePrivateProfileString("OUTPUT", "DesDir", s.DesDir, iniPath);
-    ok = WritePrivateProfileString("MP3", "LameBits", Printf("%d", s.LameBits), iniPath) && ok;
-    ok = WritePrivateProfileString("MP3", "LameChannel", Printf("%d", s.LameChannel), iniPath) && ok;
-    ok = WritePrivateProfileString("MP3", "Freq", Printf("%d", s.Freq), iniPath) && ok;
+    ok = WritePrivateProfileString("MP3", "LameBits", FormatText("%d", s.LameBits), iniPath) && ok;
+    ok = WritePrivateProfileString("MP3", "LameChannel", FormatText("%d", s.LameChannel), iniPath) && ok;
+    ok = WritePrivateProfileString("MP3", "Freq", FormatText("%d", s.Freq), iniPath) && ok;
     if (!ok)
         ShowMessageBox("An error occurred while saving settings!", MB_OK | MB_ICONERROR);
     return ok;
@@ -92,8 +86,8 @@ std::string SettingsSummary(const EncoderSettings& s)
 {
     const int kbps = SettingsBitrate(s);
     std::string text = s.Freq == 0
-        ? Printf("CBR %3d kbps; Automatic Frequency;", kbps)
-        : Printf("CBR %3d kbps; %5u Hz;", kbps, FrequencyTable[IndexOrDefault(s.Freq, FrequencyTable.size(), 0)]);
+        ? FormatText("CBR %3d kbps; Automatic Frequency;", kbps)
+        : FormatText("CBR %3d kbps; %5u Hz;", kbps, FrequencyTable[IndexOrDefault(s.Freq, FrequencyTable.size(), 0)]);
     switch (s.LameChannel) {
     case 0: text += " Automatic Channel;"; break;
     case 1: text += " Mono;"; break;

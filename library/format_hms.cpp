@@ -1,10 +1,8 @@
 #include "library/format_hms.h"
 
-#include <cstdio>
+#include "platform/format_text.h"
 
 std::string FormatHms(int seconds)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds % 3600 / 60, seconds % 60);
-    return text;
+    return FormatText("%02d:%02d:%02d", seconds / 3600, seconds % 3600 / 60, seconds % 60);
 }
