@@ -39,6 +39,16 @@ std::vector<uint8_t> TagFrameOf(lame_t encoder)
     return frame;
 }
 
+// The calls that hand out MP3 bytes check their output parameters, then the handle.
+BE_ERR FindForOutput(HBE_STREAM handle, uint8_t* output, uint32_t* outputBytes, std::shared_ptr<Stream>& stream)
+{
+    if (!output || !outputBytes)
+        return BE_ERR_INVALID_FORMAT_PARAMETERS;
+    *outputBytes = 0;
+    stream = StreamRegistry::Instance().Find(handle);
+    return stream ? BE_ERR_SUCCESSFUL : BE_ERR_INVALID_HANDLE;
+}
+
 } // namespace
 
 BE_ERR beInitStream(BE_CONFIG* config, uint32_t* samplesPerChunk, uint32_t* outputBufferSize,
@@ -67,12 +77,9 @@ BE_ERR beInitStream(BE_CONFIG* config, uint32_t* samplesPerChunk, uint32_t* outp
 BE_ERR beEncodeChunkFloatS16NI(HBE_STREAM handle, uint32_t samplesPerChannel, float* left,
                                float* right, uint8_t* output, uint32_t* outputBytes)
 {
-    if (!output || !outputBytes)
-        return BE_ERR_INVALID_FORMAT_PARAMETERS;
-    *outputBytes = 0;
-    const auto stream = StreamRegistry::Instance().Find(handle);
-    if (!stream)
-        return BE_ERR_INVALID_HANDLE;
+    std::shared_ptr<Stream> stream;
+    if (const BE_ERR refused = FindForOutput(handle, output, outputBytes, stream))
+        return refused;
     std::lock_guard guard(stream->lock);
     if (stream->closed || stream->flushed)
         return BE_ERR_INVALID_HANDLE;
@@ -95,12 +102,9 @@ BE_ERR beEncodeChunkFloatS16NI(HBE_STREAM handle, uint32_t samplesPerChannel, fl
 
 BE_ERR beDeinitStream(HBE_STREAM handle, uint8_t* output, uint32_t* outputBytes)
 {
-    if (!output || !outputBytes)
-        return BE_ERR_INVALID_FORMAT_PARAMETERS;
-    *outputBytes = 0;
-    const auto stream = StreamRegistry::Instance().Find(handle);
-    if (!stream)
-        return BE_ERR_INVALID_HANDLE;
+    std::shared_ptr<Stream> stream;
+    if (const BE_ERR refused = FindForOutput(handle, output, outputBytes, stream))
+        return refused;
     std::lock_guard guard(stream->lock);
     if (stream->closed)
         return BE_ERR_INVALID_HANDLE;

@@ -74,6 +74,19 @@ bool LayoutAxis(const Axis& a, int32_t& lo, int32_t& hi, int32_t presentLo, int3
     }
 }
 
+// Takes the horizontal and/or vertical edges of one rectangle into another.
+void CopyEdges(WinRect& to, const WinRect& from, bool horizontal, bool vertical)
+{
+    if (horizontal) {
+        to.left = from.left;
+        to.right = from.right;
+    }
+    if (vertical) {
+        to.top = from.top;
+        to.bottom = from.bottom;
+    }
+}
+
 } // namespace
 
 AnchorPlacement LayoutAnchor(AnchorRecord& record, const WinRect& present, const LayoutFrame& frame,
@@ -89,24 +102,10 @@ AnchorPlacement LayoutAnchor(AnchorRecord& record, const WinRect& present, const
     const bool yFollows = LayoutAxis(y, result.target.top, result.target.bottom, present.top, present.bottom);
 
     result.comparison = present;
-    if (xFollows) {
-        result.comparison.left = record.rect.left;
-        result.comparison.right = record.rect.right;
-    }
-    if (yFollows) {
-        result.comparison.top = record.rect.top;
-        result.comparison.bottom = record.rect.bottom;
-    }
+    CopyEdges(result.comparison, record.rect, xFollows, yFollows);
     result.moves = !(result.target == result.comparison);
     if (!result.moves)
         return result;
-    if (xFollows) {
-        record.rect.left = result.target.left;
-        record.rect.right = result.target.right;
-    }
-    if (yFollows) {
-        record.rect.top = result.target.top;
-        record.rect.bottom = result.target.bottom;
-    }
+    CopyEdges(record.rect, result.target, xFollows, yFollows);
     return result;
 }
