@@ -1,6 +1,6 @@
 #pragma once
 #include "batch/conv_prog.h"
-#include "library/encoder_settings.h"
+#include "settings/encoder_settings.h"
 #include "library/file_entry.h"
 
 #include <string>

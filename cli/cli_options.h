@@ -1,5 +1,5 @@
 #pragma once
-#include "library/encoder_settings.h"
+#include "settings/encoder_settings.h"
 
 #include <optional>
 #include <string>

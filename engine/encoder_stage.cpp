@@ -3,7 +3,7 @@
 #include "engine/encoder_library.h"
 #include "engine/messages.h"
 #include "engine/sample_conversion.h"
-#include "library/encoder_settings.h"
+#include "settings/encoder_settings.h"
 #include "platform/message_box.h"
 #include "platform/ticks.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/conversion_task.h"
 #include "engine/messages.h"
-#include "library/encoder_settings.h"
+#include "settings/encoder_settings.h"
 #include "platform/message_box.h"
 #include "platform/message_queue.h"
 #include "platform/ticks.h"

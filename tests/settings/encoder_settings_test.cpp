@@ -1,4 +1,4 @@
-#include "library/encoder_settings.h"
+#include "settings/encoder_settings.h"
 #include "platform/folders.h"
 #include "temp_dir.h"
 
