@@ -4,6 +4,10 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 FUZZ_SECONDS ?= 600
 
+# Rebuilds in another clone or worktree reuse the compiler's earlier work.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
 .PHONY: all deps build test test-sanitize run fuzz bench clean
 
 all: build

@@ -6,12 +6,14 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
   libfaad-dev libsox-dev libsox-fmt-base libmp3lame-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  xdg-utils desktop-file-utils appstream
   libgtest-dev libgmock-dev
   ffmpeg mpg123 lame
   clang libclang-rt-14-dev
   xvfb xauth x11-apps imagemagick
-  time
+  time ccache
+  dbus dbus-x11 at-spi2-core python3-pyatspi fonts-dejavu-core
 )
 
 missing=()
