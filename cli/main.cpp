@@ -4,14 +4,15 @@
 #include "batch/conv_prog.h"
 #include "cli/cli_options.h"
 #include "cli/console_boxes.h"
-#include "cli/input_files.h"
 #include "cli/terminal_view.h"
 #include "library/info_cells.h"
+#include "library/input_files.h"
 #include "platform/console.h"
 #include "platform/message_queue.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -24,17 +25,21 @@ int UsageError(const std::string& reason)
 }
 
 // Probes every file as the file list does; unreadable ones are named and left out.
-std::vector<ListedFile> ProbeFiles(const std::vector<std::string>& paths)
+std::vector<ListedFile> ProbeFiles(const std::vector<InputFile>& inputs)
 {
     std::vector<ListedFile> files;
-    for (const std::string& path : paths) {
+    for (const InputFile& input : inputs) {
         if (Interrupted())
             break;
+        if (input.error) {
+            std::fprintf(stderr, "tonvera-cli: skipped '%s': %s\n", input.path.c_str(), std::strerror(input.error));
+            continue;
+        }
         ListedFile file;
-        SplitPath(path, file.folder, file.name);
-        FillInfoCells(path, file.entry);
+        SplitPath(input.path, file.folder, file.name);
+        FillInfoCells(input.path, file.entry);
         if (file.entry.unreadable)
-            std::fprintf(stderr, "tonvera-cli: skipped %s: not a readable MP4 file with an AAC track\n", path.c_str());
+            std::fprintf(stderr, "tonvera-cli: skipped %s: not a readable MP4 file with an AAC track\n", input.path.c_str());
         else
             files.push_back(file);
     }
