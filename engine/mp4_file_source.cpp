@@ -1,5 +1,7 @@
 #include "engine/mp4_file_source.h"
 
+#include "platform/regular_file.h"
+
 #include <sys/types.h>
 
 namespace {
@@ -14,6 +16,19 @@ uint32_t SeekCallback(void* user, uint64_t position)
     return static_cast<uint32_t>(fseeko(static_cast<FILE*>(user), static_cast<off_t>(position), SEEK_SET));
 }
 
+uint32_t ReadInputCallback(void* user, void* buffer, uint32_t length)
+{
+    const auto* input = static_cast<const Mp4FileInput*>(user);
+    if (input->stop && input->stop->load(std::memory_order_relaxed))
+        return 0;
+    return ReadCallback(input->file, buffer, length);
+}
+
+uint32_t SeekInputCallback(void* user, uint64_t position)
+{
+    return SeekCallback(static_cast<const Mp4FileInput*>(user)->file, position);
+}
+
 } // namespace
 
 mp4ff_callback_t Mp4FileCallbacks(FILE* file)
@@ -23,4 +38,22 @@ mp4ff_callback_t Mp4FileCallbacks(FILE* file)
     callbacks.seek = SeekCallback;
     callbacks.user_data = file;
     return callbacks;
+}
+
+mp4ff_callback_t Mp4FileCallbacks(Mp4FileInput& input)
+{
+    mp4ff_callback_t callbacks{};
+    callbacks.read = ReadInputCallback;
+    callbacks.seek = SeekInputCallback;
+    callbacks.user_data = &input;
+    return callbacks;
+}
+
+FILE* OpenMp4Source(const std::string& path, std::string& reason)
+{
+    OpenFailure failure;
+    FILE* file = OpenRegularFileStream(path, failure);
+    if (!file)
+        reason = OpenFailureText(failure);
+    return file;
 }

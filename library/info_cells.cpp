@@ -3,26 +3,28 @@
 #include "library/format_hms.h"
 #include "library/media_probe.h"
 
-#include <fstream>
-
 namespace {
 
-bool CanOpenForReading(const std::string& path)
+// A probe that read the configuration can still find nothing to convert.
+ProbeFailure EmptyAudio(const FileEntry& entry)
 {
-    return std::ifstream(path, std::ios::binary).is_open();
+    if (entry.channels == 0 || entry.sampleRate == 0)
+        return ProbeFailure::kDecoderRefused;
+    return entry.totalSamples == 0 ? ProbeFailure::kNoAudio : ProbeFailure::kNone;
 }
 
 } // namespace
 
-InfoCells FillInfoCells(const std::string& path, FileEntry& entry)
+InfoCells FillInfoCells(const std::string& path, FileEntry& entry, const std::atomic<bool>* stop, ProbeStatus* status)
 {
     InfoCells cells;
-    if (!CanOpenForReading(path))
+    ProbeStatus probed;
+    if (ProbeMediaFile(path, entry, stop, &probed))
+        probed.failure = EmptyAudio(entry);
+    if (probed.failure != ProbeFailure::kNone)
         entry.unreadable = 1;
-    else
-        ProbeMediaFile(path, entry);
-    if (entry.channels == 0 || entry.sampleRate == 0 || entry.totalSamples == 0)
-        entry.unreadable = 1;
+    if (status)
+        *status = probed;
     if (entry.unreadable) {
         cells.unknown = true;
         return cells;

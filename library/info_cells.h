@@ -1,5 +1,8 @@
 #pragma once
 #include "library/file_entry.h"
+#include "library/media_probe.h"
+
+#include <atomic>
 
 #include <cstdint>
 #include <string>
@@ -17,8 +20,10 @@ inline constexpr const char* kUnknownTypeText = "Unknown";
 
 // Probes the file into the entry and gives the cell texts. A file that cannot be opened
 // for reading, or whose probe finds no channels, no frequency or no samples, is
-// marked unreadable and gets empty cells.
-InfoCells FillInfoCells(const std::string& path, FileEntry& entry);
+// marked unreadable and gets empty cells; `status` then says why. A raised `stop` ends
+// a long probe early (the file is then unreadable).
+InfoCells FillInfoCells(const std::string& path, FileEntry& entry, const std::atomic<bool>* stop = nullptr,
+                        ProbeStatus* status = nullptr);
 
 // Empty for a duration below one second.
 std::string DurationText(double durationSec);

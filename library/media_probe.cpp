@@ -2,6 +2,7 @@
 
 #include "engine/find_aac_track.h"
 #include "engine/mp4_file_source.h"
+#include "engine/mp4/memory_stream.h"
 #include "engine/mp4/mp4ff.h"
 
 #include <neaacdec.h>
@@ -48,41 +49,86 @@ void Measure(const mp4AudioSpecificConfig& config, int32_t frames, FileEntry& en
         entry.durationSec = static_cast<double>(entry.totalSamples) / entry.sampleRate / entry.channels;
 }
 
-bool MarkUnreadable(FileEntry& entry)
+bool MarkUnreadable(FileEntry& entry, ProbeStatus* status, ProbeFailure failure)
 {
     entry.unreadable = 1;
+    if (status)
+        status->failure = failure;
     return false;
 }
 
-} // namespace
-
-bool ProbeMediaFile(const std::string& path, FileEntry& entry)
+bool ProbeReader(mp4ff_t* reader, FileEntry& entry, ProbeStatus* status)
 {
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return MarkUnreadable(entry);
-    std::unique_ptr<void, DecoderCloser> decoder(NeAACDecOpen());
-    auto callbacks = std::make_unique<mp4ff_callback_t>(Mp4FileCallbacks(file.get()));
-    // Declared last, so it closes before the callback record and the file it reads.
-    std::unique_ptr<mp4ff_t, ReaderCloser> reader(mp4ff_open_read(callbacks.get()));
-    if (!reader)
-        return MarkUnreadable(entry);
-    const int32_t track = FindAacTrack(reader.get());
+    const int32_t track = FindAacTrack(reader);
     if (track < 0)
-        return MarkUnreadable(entry);
+        return MarkUnreadable(entry, status, ProbeFailure::kNoAacTrack);
 
     unsigned char* buffer = nullptr;
     unsigned int size = 0;
-    mp4ff_get_decoder_config(reader.get(), track, &buffer, &size);
+    mp4ff_get_decoder_config(reader, track, &buffer, &size);
     std::unique_ptr<unsigned char, decltype(&std::free)> config(buffer, &std::free);
+    std::unique_ptr<void, DecoderCloser> decoder(NeAACDecOpen());
     unsigned long rate = 0;
     unsigned char channels = 0;
     if (static_cast<signed char>(NeAACDecInit2(static_cast<NeAACDecHandle>(decoder.get()), config.get(), size, &rate, &channels)) < 0)
-        return MarkUnreadable(entry);
+        return MarkUnreadable(entry, status, ProbeFailure::kDecoderRefused);
 
     mp4AudioSpecificConfig asc{};
     if (config)
         NeAACDecAudioSpecificConfig(config.get(), size, &asc);
-    Measure(asc, mp4ff_num_samples(reader.get(), track), entry);
+    Measure(asc, mp4ff_num_samples(reader, track), entry);
     return true;
+}
+
+} // namespace
+
+std::string ProbeFailureText(const ProbeStatus& status)
+{
+    switch (status.failure) {
+    case ProbeFailure::kNone:
+        return {};
+    case ProbeFailure::kOpen:
+        return status.openReason;
+    case ProbeFailure::kNotMp4:
+        return "not an MP4 file";
+    case ProbeFailure::kNoAacTrack:
+        return "no AAC track";
+    case ProbeFailure::kDecoderRefused:
+        return "an AAC configuration the decoder does not support";
+    case ProbeFailure::kNoAudio:
+        return "an AAC track without audio";
+    case ProbeFailure::kStopped:
+        return "stopped";
+    }
+    return {};
+}
+
+bool ProbeMediaFile(const std::string& path, FileEntry& entry, const std::atomic<bool>* stop, ProbeStatus* status)
+{
+    std::string reason;
+    std::unique_ptr<FILE, FileCloser> file(OpenMp4Source(path, reason));
+    if (!file) {
+        if (status)
+            status->openReason = reason;
+        return MarkUnreadable(entry, status, ProbeFailure::kOpen);
+    }
+    auto input = std::make_unique<Mp4FileInput>(Mp4FileInput{file.get(), stop});
+    auto callbacks = std::make_unique<mp4ff_callback_t>(Mp4FileCallbacks(*input));
+    // Declared last, so it closes before the callback record and the file it reads.
+    std::unique_ptr<mp4ff_t, ReaderCloser> reader(mp4ff_open_read(callbacks.get()));
+    if (stop && stop->load(std::memory_order_relaxed))
+        return MarkUnreadable(entry, status, ProbeFailure::kStopped);
+    if (!reader)
+        return MarkUnreadable(entry, status, ProbeFailure::kNotMp4);
+    return ProbeReader(reader.get(), entry, status);
+}
+
+bool ProbeMediaBytes(std::span<const uint8_t> bytes, FileEntry& entry, ProbeStatus* status)
+{
+    mp4::MemoryStream stream{bytes};
+    mp4ff_callback_t callbacks = stream.Callbacks();
+    std::unique_ptr<mp4ff_t, ReaderCloser> reader(mp4ff_open_read(&callbacks));
+    if (!reader)
+        return MarkUnreadable(entry, status, ProbeFailure::kNotMp4);
+    return ProbeReader(reader.get(), entry, status);
 }

@@ -1,10 +1,11 @@
 #include "platform/ini_file.h"
 
+#include "platform/regular_file.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <strings.h>
 #include <unistd.h>
 #include <vector>
@@ -26,17 +27,33 @@ bool SameName(const std::string& a, const std::string& b)
     return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
-std::vector<std::string> ReadLines(const std::string& path)
+// The file's lines without their line ends. Only a regular file is read, so a FIFO or a
+// link to a device neither blocks nor streams without end. False when the file exists but
+// cannot be read (an absent file has no lines).
+bool ReadLines(const std::string& path, std::vector<std::string>& lines)
 {
-    std::vector<std::string> lines;
-    std::ifstream in(path, std::ios::binary);
+    lines.clear();
+    OpenFailure failure;
+    FILE* in = OpenRegularFileStream(path, failure);
+    if (!in)
+        return !failure.notRegular && failure.error == ENOENT;
     std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
+    for (int c = std::getc(in);; c = std::getc(in)) {
+        if (c == EOF || c == '\n') {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (c == '\n' || !line.empty())
+                lines.push_back(line);
+            line.clear();
+            if (c == EOF)
+                break;
+        } else {
+            line += static_cast<char>(c);
+        }
     }
-    return lines;
+    const bool ok = !std::ferror(in);
+    std::fclose(in);
+    return ok;
 }
 
 std::optional<std::string> SectionName(const std::string& line)
@@ -68,11 +85,26 @@ std::string Unquote(const std::string& v)
     return v;
 }
 
+// A line break would end the value early and start lines of its own.
+bool HasLineBreak(const std::string& text)
+{
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+// Blanks around a value and one pair of quotes are taken off when it is read; a value
+// that would lose either is written inside quotes, so it reads back as it was.
+std::string StoredValue(const std::string& value)
+{
+    return Unquote(Trim(value)) == value ? value : "\"" + value + "\"";
+}
+
 std::optional<std::string> FindValue(const std::string& section, const std::string& key,
                                      const std::string& path)
 {
     bool inSection = false;
-    for (const std::string& line : ReadLines(path)) {
+    std::vector<std::string> lines;
+    ReadLines(path, lines);
+    for (const std::string& line : lines) {
         if (auto name = SectionName(line)) {
             inSection = SameName(*name, section);
             continue;
@@ -124,11 +156,27 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
     return value;
 }
 
+std::string ProfileFileProblem(const std::string& path)
+{
+    OpenFailure failure;
+    FILE* in = OpenRegularFileStream(path, failure);
+    if (in) {
+        std::fclose(in);
+        return {};
+    }
+    return !failure.notRegular && failure.error == ENOENT ? std::string() : OpenFailureText(failure);
+}
+
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& path)
 {
-    std::vector<std::string> lines = ReadLines(path);
-    const std::string entry = key + "=" + value;
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
+        return false;
+    // A file that exists but cannot be read would be replaced by this one key.
+    std::vector<std::string> lines;
+    if (!ReadLines(path, lines))
+        return false;
+    const std::string entry = key + "=" + StoredValue(value);
     bool inSection = false;
     std::optional<size_t> sectionEnd; // index after the last line of the section
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -140,7 +188,7 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
         }
         std::string k, v;
         if (inSection && SplitEntry(lines[i], k, v) && SameName(k, key)) {
-            lines[i] = k + "=" + value; // the file's own spelling of the key stays
+            lines[i] = k + "=" + StoredValue(value); // the file's own spelling of the key stays
             return ReplaceFile(path, lines);
         }
         if (inSection && !Trim(lines[i]).empty())

@@ -19,7 +19,27 @@ int16_t IndexOrDefault(int value, size_t tableSize, int16_t def)
     return value >= 0 && static_cast<size_t>(value) < tableSize ? static_cast<int16_t>(value) : def;
 }
 
+// The longest path the system takes (PATH_MAX less the terminating zero); a longer value
+// could not name a folder, so nothing shorter is ever cut.
+constexpr size_t kLongestPath = 4095;
+
 } // namespace
+
+std::string OutputFolderProblem(const std::string& folder)
+{
+    for (const char c : folder) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return "the output folder must not hold a control character (such as a line break or a tab)";
+    }
+    return {};
+}
+
+std::string OutputFolderValue(const std::string& folder, const std::string& defaultOutput)
+{
+    if (folder.empty())
+        return defaultOutput;
+    return folder.back() == '/' ? folder : folder + '/';
+}
 
 int SettingsBitrate(const EncoderSettings& s)
 {
@@ -45,7 +65,11 @@ void InitSettings()
     g_settings.DesDir = l.defaultOutput;
     if (!IsFolder(l.folder) && !CreateFolderTree(l.folder))
         ShowMessageBox("Fail to create folder " + l.folder + " !!", MB_OK);
-    if (PathExists(l.configIni)) {
+    const std::string problem = ProfileFileProblem(l.configIni);
+    if (!problem.empty()) {
+        ShowMessageBox("Cannot read " + l.configIni + ": " + problem + ". The default settings are used.",
+                       MB_OK | MB_ICONWARNING);
+    } else if (PathExists(l.configIni)) {
         LoadSettings();
     } else if (FILE* f = std::fopen(l.configIni.c_str(), "wb")) {
         std::fclose(f);
@@ -57,13 +81,15 @@ bool LoadSettings(EncoderSettings& s, const std::string& iniPath, const std::str
     s.LameBits = IndexOrDefault(GetPrivateProfileInt("MP3", "LameBits", 11, iniPath), BitrateTable.size(), 11);
     s.LameChannel = IndexOrDefault(GetPrivateProfileInt("MP3", "LameChannel", 0, iniPath), 3, 0);
     s.Freq = IndexOrDefault(GetPrivateProfileInt("MP3", "Freq", 0, iniPath), FrequencyTable.size(), 0);
-    s.DesDir = GetPrivateProfileString("OUTPUT", "DesDir", defaultOutput, iniPath, 1023);
+    const std::string folder = GetPrivateProfileString("OUTPUT", "DesDir", defaultOutput, iniPath, kLongestPath);
+    s.DesDir = OutputFolderProblem(folder).empty() ? OutputFolderValue(folder, defaultOutput) : defaultOutput;
     return true;
 }
 
 bool SaveSettings(const EncoderSettings& s, const std::string& iniPath)
 {
-    bool ok = WritePrivateProfileString("OUTPUT", "DesDir", s.DesDir, iniPath);
+    // A folder the settings cannot keep is never written; the one on file stays.
+    bool ok = OutputFolderProblem(s.DesDir).empty() && WritePrivateProfileString("OUTPUT", "DesDir", s.DesDir, iniPath);
     ok = WritePrivateProfileString("MP3", "LameBits", FormatText("%d", s.LameBits), iniPath) && ok;
     ok = WritePrivateProfileString("MP3", "LameChannel", FormatText("%d", s.LameChannel), iniPath) && ok;
     ok = WritePrivateProfileString("MP3", "Freq", FormatText("%d", s.Freq), iniPath) && ok;

@@ -8,7 +8,7 @@ struct EncoderSettings {
     int16_t LameBits = 11;   // index into BitrateTable
     int16_t Freq = 0;        // 0 automatic, else index into FrequencyTable
     int16_t LameChannel = 0; // 0 automatic, 1 mono, 2 stereo
-    std::string DesDir;      // output folder, normally ending with "/"
+    std::string DesDir;      // output folder, ending with "/"
 };
 
 extern EncoderSettings g_settings;
@@ -26,6 +26,14 @@ struct SettingsLocations {
     std::string configIni;      // folder + "/Config.ini"
     std::string defaultOutput;  // default output folder with a trailing "/"
 };
+
+// Why a folder cannot be the output folder, or "" when it can. A control character is
+// refused: Config.ini keeps one value per line, and the folder is shared with the desktop.
+std::string OutputFolderProblem(const std::string& folder);
+
+// The output folder as the settings keep it: the default for an empty one, and always
+// ending with the separator.
+std::string OutputFolderValue(const std::string& folder, const std::string& defaultOutput);
 
 // Worked out on first use and kept for the run.
 const SettingsLocations& Locations();

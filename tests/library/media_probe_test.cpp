@@ -4,9 +4,13 @@
 #include "fixtures.h"
 #include "temp_dir.h"
 
+#include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -139,15 +143,102 @@ TEST(MediaProbe, UnreadableFilesAreUnknownWithEmptyCells)
     std::ofstream(dir / "text.mp4") << "not a container at all";
     std::ofstream(dir / "empty.mp4");
 
-    for (const char* name : {"video-only.mp4", "no-channels.mp4", "text.mp4", "empty.mp4", "missing.mp4", "."}) {
-        SCOPED_TRACE(name);
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"video-only.mp4", "no AAC track"},
+        {"no-channels.mp4", "an AAC configuration the decoder does not support"},
+        {"text.mp4", "not an MP4 file"},
+        {"empty.mp4", "not an MP4 file"},
+        {"missing.mp4", "No such file or directory"},
+        {".", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         FileEntry entry;
-        const InfoCells cells = FillInfoCells(dir / name, entry);
+        ProbeStatus status;
+        const InfoCells cells = FillInfoCells(dir / c.name, entry, nullptr, &status);
         EXPECT_NE(entry.unreadable, 0);
         EXPECT_TRUE(cells.unknown);
         EXPECT_EQ(cells.duration + cells.frequency + cells.channel, "");
         EXPECT_EQ(entry.durationSec, 0.0) << "adds nothing to the list's total duration";
+        EXPECT_EQ(ProbeFailureText(status), c.reason);
     }
+}
+
+// A FIFO would block the open until a writer comes, a device would stream without end:
+// both are refused before a byte is read. The probes run in a child that an alarm ends,
+// so a hang fails the test instead of stopping the suite.
+TEST(MediaProbe, SpecialFilesAreUnreadableAtOnce)
+{
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo.mp4").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/urandom", (dir / "random.mp4").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir / "zero.mp4").c_str()), 0);
+    ASSERT_EQ(mkdir((dir / "folder.mp4").c_str(), 0700), 0);
+    for (const char* name : {"fifo.mp4", "random.mp4", "zero.mp4", "folder.mp4"}) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            alarm(60);
+            FileEntry entry;
+            ProbeStatus status;
+            FillInfoCells(dir / name, entry, nullptr, &status);
+            _exit(entry.unreadable && ProbeFailureText(status) == "not a regular file" ? 0 : 1);
+        }
+        int code = 0;
+        waitpid(pid, &code, 0);
+        EXPECT_TRUE(WIFEXITED(code) && WEXITSTATUS(code) == 0) << name;
+    }
+}
+
+// A file of many tiny boxes in front of its movie: the walk passes all of them, and a
+// raised stop flag ends it at its next read.
+TEST(MediaProbe, ARaisedStopEndsTheWalkThroughTheBoxes)
+{
+    TempDir dir;
+    const std::string source = MakeAacMp4(dir / "tone.mp4", AacFixture{});
+    ASSERT_FALSE(source.empty());
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i)
+        bytes += std::string("\0\0\0\x08" "free", 8);
+    {
+        std::ifstream in(source, std::ios::binary);
+        bytes.append(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string boxes = dir / "boxes.mp4";
+    std::ofstream(boxes, std::ios::binary) << bytes;
+
+    FileEntry walked;
+    EXPECT_TRUE(ProbeMediaFile(boxes, walked));
+    EXPECT_GT(walked.totalSamples, 0u);
+
+    std::atomic<bool> stop{true};
+    FileEntry stopped;
+    ProbeStatus status;
+    EXPECT_FALSE(ProbeMediaFile(boxes, stopped, &stop, &status));
+    EXPECT_NE(stopped.unreadable, 0);
+    EXPECT_EQ(status.failure, ProbeFailure::kStopped);
+}
+
+TEST(MediaProbe, BytesInMemoryProbeAsTheFileDoes)
+{
+    TempDir dir;
+    const std::string path = MakeAacMp4(dir / "tone.mp4", AacFixture{});
+    ASSERT_FALSE(path.empty());
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    FileEntry fromFile, fromBytes;
+    ASSERT_TRUE(ProbeMediaFile(path, fromFile));
+    ASSERT_TRUE(ProbeMediaBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, fromBytes));
+    EXPECT_EQ(fromBytes.sampleRate, fromFile.sampleRate);
+    EXPECT_EQ(fromBytes.channels, fromFile.channels);
+    EXPECT_EQ(fromBytes.totalSamples, fromFile.totalSamples);
+
+    FileEntry cut;
+    ProbeStatus status;
+    EXPECT_FALSE(ProbeMediaBytes({reinterpret_cast<const uint8_t*>(bytes.data()), 16}, cut, &status));
+    EXPECT_EQ(ProbeFailureText(status), "not an MP4 file");
 }
 
 TEST(MediaProbe, ProbingNeverChangesTheFile)

@@ -2,12 +2,24 @@
 #include "platform/folders.h"
 #include "temp_dir.h"
 
+#include "platform/message_box.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
+
+std::string FileContents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
 
 TEST(EncoderSettings, NearestStandardFrequency)
 {
@@ -61,7 +73,7 @@ TEST(EncoderSettings, Summary)
     }
 }
 
-TEST(EncoderSettings, SaveThenLoadRoundTripsAndKeepsTheFolderTextAsItIs)
+TEST(EncoderSettings, SaveThenLoadRoundTrips)
 {
     TempDir dir;
     const std::string ini = dir / "Config.ini";
@@ -69,7 +81,7 @@ TEST(EncoderSettings, SaveThenLoadRoundTripsAndKeepsTheFolderTextAsItIs)
     saved.LameBits = 3;
     saved.Freq = 8;
     saved.LameChannel = 2;
-    saved.DesDir = "/srv/music out";  // no trailing separator: taken as it is
+    saved.DesDir = "/srv/music out/";
     ASSERT_TRUE(SaveSettings(saved, ini));
 
     EncoderSettings loaded;
@@ -77,7 +89,69 @@ TEST(EncoderSettings, SaveThenLoadRoundTripsAndKeepsTheFolderTextAsItIs)
     EXPECT_EQ(loaded.LameBits, 3);
     EXPECT_EQ(loaded.Freq, 8);
     EXPECT_EQ(loaded.LameChannel, 2);
-    EXPECT_EQ(loaded.DesDir, "/srv/music out");
+    EXPECT_EQ(loaded.DesDir, "/srv/music out/");
+}
+
+// Any folder the system takes comes back as it was saved, however long, with blanks or
+// quotes at either end; a folder without its separator gets one.
+TEST(EncoderSettings, OutputFolderSurvivesSaveAndReloadAndAlwaysEndsWithTheSeparator)
+{
+    TempDir dir;
+    const std::string ini = dir / "Config.ini";
+    std::string deep = "/srv";
+    while (deep.size() < 4000)
+        deep += "/" + std::string(200, 'd');
+    const struct {
+        std::string saved, loaded;
+    } cases[] = {
+        {deep + "/", deep + "/"},
+        {"/srv/ blank at start/", "/srv/ blank at start/"},
+        {"/srv/blank at end /", "/srv/blank at end /"},
+        {"/tmp/o", "/tmp/o/"},
+        {"'/quoted'", "'/quoted'/"},
+        {"/\"a\"/", "/\"a\"/"},
+    };
+    for (const auto& c : cases) {
+        EncoderSettings saved;
+        saved.DesDir = c.saved;
+        ASSERT_TRUE(SaveSettings(saved, ini)) << c.saved;
+        EncoderSettings loaded;
+        ASSERT_TRUE(LoadSettings(loaded, ini, "/default/"));
+        EXPECT_EQ(loaded.DesDir, c.loaded);
+    }
+}
+
+TEST(EncoderSettings, EmptyOrControlCharacterFoldersOnFileGiveTheDefault)
+{
+    TempDir dir;
+    const std::string ini = dir / "Config.ini";
+    for (const std::string text : {"[OUTPUT]\nDesDir=\n", "[OUTPUT]\nDesDir=/tmp/a\x1b[31m/\n", "[OUTPUT]\nDesDir=/a\tb/\n"}) {
+        std::ofstream(ini, std::ios::trunc) << text;
+        EncoderSettings s;
+        ASSERT_TRUE(LoadSettings(s, ini, "/default/"));
+        EXPECT_EQ(s.DesDir, "/default/") << text;
+    }
+}
+
+TEST(EncoderSettings, AFolderWithAControlCharacterIsRefusedAndNeverStored)
+{
+    for (const std::string folder : {"/tmp/m\n[MP3]\nLameBits=0", "/tmp/a\tb/", "/tmp/\x7f/"})
+        EXPECT_NE(OutputFolderProblem(folder), "") << folder;
+    EXPECT_EQ(OutputFolderProblem("/tmp/ordinary [x] *?/"), "");
+
+    TempDir dir;
+    const std::string ini = dir / "Config.ini";
+    EncoderSettings s;
+    s.DesDir = "/old/";
+    ASSERT_TRUE(SaveSettings(s, ini));
+    s.DesDir = "/tmp/m\n[MP3]\nLameBits=0";
+    s.LameBits = 5;
+    EXPECT_FALSE(SaveSettings(s, ini));
+    EncoderSettings loaded;
+    ASSERT_TRUE(LoadSettings(loaded, ini, "/default/"));
+    EXPECT_EQ(loaded.DesDir, "/old/");
+    EXPECT_EQ(loaded.LameBits, 5) << "the other settings are still saved";
+    EXPECT_EQ(FileContents(ini).find("LameBits=0"), std::string::npos);
 }
 
 TEST(EncoderSettings, LoadFallsBackToDefaultsForAbsentKeysAndIndexesOutsideTheTables)
@@ -111,6 +185,48 @@ TEST(EncoderSettings, FirstStartCreatesAnEmptyConfigAndKeepsTheDefaults)
     g_settings = EncoderSettings{};
     InitSettings();
     EXPECT_EQ(g_settings.LameBits, 12) << "a second start loads what the first one saved";
+}
+
+struct RecordedBoxes : MessageBoxes {
+    std::string texts;
+    int Show(const std::string& text, const std::string&, unsigned) override
+    {
+        texts += text + "\n";
+        return IDOK;
+    }
+};
+
+// Settings locations are fixed for the process on first use, so each start-up runs in a
+// child of its own. Exits 0 when a message box said `expected`, 1 when none did.
+int StartUpSays(const std::string& configHome, const std::string& expected)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(60);
+        setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+        RecordedBoxes boxes;
+        SetMessageBoxes(&boxes);
+        InitSettings();
+        _exit(boxes.texts.find(expected) != std::string::npos ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(EncoderSettings, StartUpSaysWhenTheSettingsFolderCannotBeCreated)
+{
+    TempDir dir;
+    std::ofstream(dir / "config") << "a file where the folder should be";
+    EXPECT_EQ(StartUpSays(dir / "config", "Fail to create folder " + dir / "config/Tonvera !!"), 0);
+}
+
+TEST(EncoderSettings, StartUpSaysWhenConfigIniIsNotARegularFile)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "config/Tonvera");
+    ASSERT_EQ(mkfifo((dir / "config/Tonvera/Config.ini").c_str(), 0600), 0);
+    EXPECT_EQ(StartUpSays(dir / "config", "Config.ini: not a regular file"), 0);
 }
 
 } // namespace
