@@ -1,6 +1,7 @@
 #include "cli/cli_options.h"
 
-#include <filesystem>
+#include "library/input_files.h"
+#include "platform/system_error.h"
 
 namespace {
 
@@ -42,12 +43,22 @@ std::optional<int16_t> ChannelMode(const std::string& text)
     return std::nullopt;
 }
 
-std::string OutputFolder(const std::string& text)
+// The absolute folder with its separator; false with the reason when it has none.
+bool OutputFolder(const std::string& text, std::string& folder, std::string& error)
 {
-    std::string folder = std::filesystem::absolute(text).lexically_normal().string();
-    if (folder.back() != '/')
-        folder += '/';
-    return folder;
+    error = OutputFolderProblem(text);
+    if (!error.empty()) {
+        error += " (-o)";
+        return false;
+    }
+    int failure = 0;
+    folder = AbsolutePath(text, failure);
+    if (failure != 0) {
+        error = "cannot resolve the output folder '" + text + "' (-o): " + SystemErrorText(failure);
+        return false;
+    }
+    folder = OutputFolderValue(folder, folder);
+    return true;
 }
 
 // Takes the option's value; false with the reason when it is bad.
@@ -59,8 +70,11 @@ bool TakeValue(char option, const std::string& value, CliOptions& options, std::
             error = "the output folder (-o) must not be empty";
             return false;
         }
-        options.outputFolder = OutputFolder(value);
-        return true;
+        if (std::string folder; OutputFolder(value, folder, error)) {
+            options.outputFolder = folder;
+            return true;
+        }
+        return false;
     case 'b':
         options.lameBits = IndexOf(BitrateTable, 0, value);
         if (!options.lameBits)
@@ -85,6 +99,8 @@ bool TakeSwitch(const std::string& arg, CliOptions& options)
         options.save = true;
     else if (arg == "-q")
         options.quiet = true;
+    else if (arg == "-0" || arg == "--null")
+        options.nul = true;
     else if (arg == "--help" || arg == "-h")
         options.help = true;
     else if (arg == "--version")
@@ -138,7 +154,7 @@ void ApplyCliOptions(const CliOptions& options, EncoderSettings& settings)
 
 std::string UsageText()
 {
-    return "Usage: tonvera-cli [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo] [--save] [-q] FILE|FOLDER...\n"
+    return "Usage: tonvera-cli [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo] [--save] [-q] [-0] FILE|FOLDER...\n"
            "Converts the AAC audio of MP4 files to constant-bitrate MP3 files.\n"
            "\n"
            "  -o DIR      output folder\n"
@@ -148,6 +164,7 @@ std::string UsageText()
            "  --save      keep the settings in effect in Config.ini as the new defaults\n"
            "              (without FILE, only saves them)\n"
            "  -q          report errors only\n"
+           "  -0, --null  end each path on standard output with NUL instead of a line break\n"
            "  --help      show this help and exit\n"
            "  --version   show the version and exit\n"
            "\n"
@@ -159,6 +176,8 @@ std::string UsageText()
            "Standard output lists the path of each MP3 converted completely, one per line;\n"
            "the log goes to standard error.\n"
            "\n"
-           "Exit status: 0 every file converted; 1 a conversion failed and stopped the batch;\n"
-           "2 usage error or no readable file; 130 interrupted by Ctrl+C.\n";
+           "Exit status: 0 every file converted; 1 a file was skipped, a conversion failed and\n"
+           "stopped the batch, or standard output or --save could not be written; 2 usage\n"
+           "error or no readable file; 128 + the signal number when interrupted (130 for\n"
+           "Ctrl+C, 143 for SIGTERM, 129 for SIGHUP).\n";
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 // The command line of tonvera-cli:
-//   [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo] [--save] [-q] FILE|FOLDER...
+//   [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo] [--save] [-q] [-0] FILE|FOLDER...
 struct CliOptions {
     std::optional<std::string> outputFolder; // absolute, ending with "/"
     std::optional<int16_t> lameBits;         // index into BitrateTable
@@ -14,6 +14,7 @@ struct CliOptions {
     std::optional<int16_t> lameChannel;      // 0 automatic, 1 mono, 2 stereo
     bool save = false;
     bool quiet = false;
+    bool nul = false; // paths on standard output end with NUL, not a line break
     bool help = false;
     bool version = false;
     std::vector<std::string> inputs;

@@ -9,14 +9,16 @@
 #include "library/input_files.h"
 #include "platform/console.h"
 #include "platform/message_queue.h"
+#include "platform/system_error.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <exception>
 
 namespace {
 
-enum ExitStatus : int { kConverted = 0, kTaskFailed = 1, kUsage = 2, kInterrupted = 130 };
+enum ExitStatus : int { kConverted = 0, kTaskFailed = 1, kUsage = 2, kSignalBase = 128 };
 
 int UsageError(const std::string& reason)
 {
@@ -24,30 +26,49 @@ int UsageError(const std::string& reason)
     return kUsage;
 }
 
-// Probes every file as the file list does; unreadable ones are named and left out.
-std::vector<ListedFile> ProbeFiles(const std::vector<InputFile>& inputs)
+int InterruptedStatus()
+{
+    std::fputs("tonvera-cli: cancelled\n", stderr);
+    const int signal = InterruptSignal();
+    return kSignalBase + (signal != 0 ? signal : SIGINT);
+}
+
+void Skip(const std::string& path, const std::string& reason)
+{
+    std::fprintf(stderr, "tonvera-cli: skipped %s: %s\n", path.c_str(), reason.c_str());
+}
+
+// Probes every file as the file list does; unreadable ones are named with the reason
+// and left out. `skipped` counts them.
+std::vector<ListedFile> ProbeFiles(const std::vector<InputFile>& inputs, size_t& skipped)
 {
     std::vector<ListedFile> files;
     for (const InputFile& input : inputs) {
         if (Interrupted())
             break;
         if (input.error) {
-            std::fprintf(stderr, "tonvera-cli: skipped '%s': %s\n", input.path.c_str(), std::strerror(input.error));
+            Skip("'" + input.path + "'", SystemErrorText(input.error));
+            ++skipped;
             continue;
         }
         ListedFile file;
         SplitPath(input.path, file.folder, file.name);
-        FillInfoCells(input.path, file.entry);
-        if (file.entry.unreadable)
-            std::fprintf(stderr, "tonvera-cli: skipped %s: not a readable MP4 file with an AAC track\n", input.path.c_str());
-        else
+        ProbeStatus status;
+        FillInfoCells(input.path, file.entry, &InterruptFlag(), &status);
+        if (Interrupted())
+            break;
+        if (file.entry.unreadable) {
+            Skip(input.path, ProbeFailureText(status));
+            ++skipped;
+        } else {
             files.push_back(file);
+        }
     }
     return files;
 }
 
 // The main thread is the window thread: it handles the batch's messages, redraws the
-// progress line and turns Ctrl+C into Cancel answered Yes.
+// progress line and turns Ctrl+C, SIGTERM and SIGHUP into Cancel answered Yes.
 int RunBatch(const std::shared_ptr<CConvProg>& prog, MessageQueue& queue, TerminalView& view)
 {
     prog->StartBatch();
@@ -60,30 +81,29 @@ int RunBatch(const std::shared_ptr<CConvProg>& prog, MessageQueue& queue, Termin
     while (queue.Pump(0) > 0) {
     }
     view.Finish();
-    if (view.Closed()) {
-        std::fputs("tonvera-cli: cancelled\n", stderr);
-        return kInterrupted;
-    }
+    if (view.Closed())
+        return InterruptedStatus();
     return prog->Finished() ? kConverted : kTaskFailed;
 }
 
-int Run(const CliOptions& options)
+// A path on standard output that could not be written fails the run: whoever reads the
+// list would miss a file.
+int WithOutputChecked(int status, const TerminalView& view)
 {
-    InitSettings();
-    ApplyCliOptions(options, g_settings);
-    if (options.save)
-        SaveSettings();
-    if (options.inputs.empty())
-        return options.save ? kConverted : UsageError("no FILE or FOLDER given");
+    const int error = view.OutputError();
+    if (error == 0)
+        return status;
+    std::fprintf(stderr, "tonvera-cli: cannot write to standard output: %s\n", SystemErrorText(error).c_str());
+    return status == kConverted ? kTaskFailed : status;
+}
 
-    const std::vector<ListedFile> files = ProbeFiles(CollectInputFiles(options.inputs));
-    if (Interrupted())
-        return kInterrupted;
-
+int Convert(const CliOptions& options, const std::vector<ListedFile>& files, size_t skipped)
+{
     TerminalView::Options look;
     look.quiet = options.quiet;
     look.terminal = IsTerminal(2);
     look.columns = look.terminal ? TerminalColumns(2) : 0;
+    look.separator = options.nul ? '\0' : '\n';
     auto view = std::make_shared<TerminalView>(look);
     std::weak_ptr<CConvProg> handler;
     auto queue = std::make_shared<MessageQueue>([&handler](Message& msg) {
@@ -96,7 +116,9 @@ int Run(const CliOptions& options)
         std::fprintf(stderr, "tonvera-cli: no readable file to convert\n");
         return kUsage;
     }
-    const int status = RunBatch(prog, *queue, *view);
+    int status = WithOutputChecked(RunBatch(prog, *queue, *view), *view);
+    if (status == kConverted && skipped > 0)
+        status = kTaskFailed;
     std::fflush(stdout);
     std::fflush(stderr);
     // A thread abandoned after its bound may still run: leave without running the
@@ -106,9 +128,29 @@ int Run(const CliOptions& options)
     return status;
 }
 
-} // namespace
+int Run(const CliOptions& options)
+{
+    InitSettings();
+    ApplyCliOptions(options, g_settings);
+    if (options.save && !SaveSettings()) {
+        std::fprintf(stderr, "tonvera-cli: the settings could not be saved to %s\n", Locations().configIni.c_str());
+        return kTaskFailed;
+    }
+    if (options.inputs.empty())
+        return options.save ? kConverted : UsageError("no FILE or FOLDER given");
 
-int main(int argc, char** argv)
+    size_t skipped = 0;
+    const std::vector<ListedFile> files = ProbeFiles(CollectInputFiles(options.inputs), skipped);
+    if (Interrupted())
+        return InterruptedStatus();
+    if (files.empty()) {
+        std::fprintf(stderr, "tonvera-cli: no readable file to convert\n");
+        return kUsage;
+    }
+    return Convert(options, files, skipped);
+}
+
+int Main(int argc, char** argv)
 {
     CliOptions options;
     std::string error;
@@ -128,4 +170,25 @@ int main(int argc, char** argv)
     const int status = Run(options);
     SetMessageBoxes(nullptr);
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Before anything opens a file, so that no MP3 can take the place of a closed stream.
+    OpenStandardDescriptors();
+    try {
+        const int status = Main(argc, argv);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::perror("tonvera-cli: cannot write to standard output");
+            return status == kConverted ? kTaskFailed : status;
+        }
+        return status;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tonvera-cli: %s\n", e.what());
+    } catch (...) {
+        std::fputs("tonvera-cli: unexpected failure\n", stderr);
+    }
+    return kTaskFailed;
 }

@@ -1,5 +1,7 @@
 #include "cli/terminal_view.h"
 
+#include <cerrno>
+
 #include "batch/progress_controls.h"
 #include "engine/messages.h"
 
@@ -98,10 +100,19 @@ void TerminalView::FileConverted(const std::string& destination)
     // Standard output may be the same terminal: the progress line steps aside.
     ClearLine();
     std::fflush(m_log);
-    std::fprintf(m_out, "%s\n", destination.c_str());
-    std::fflush(m_out);
+    errno = 0;
+    const bool written = std::fputs(destination.c_str(), m_out) >= 0 && std::fputc(m_options.separator, m_out) != EOF &&
+                         std::fflush(m_out) == 0;
+    if (!written && m_outputError == 0)
+        m_outputError = errno != 0 ? errno : EIO;
     DrawLine();
     std::fflush(m_log);
+}
+
+int TerminalView::OutputError() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_outputError;
 }
 
 void TerminalView::Refresh()

@@ -15,6 +15,7 @@ public:
         bool quiet = false;    // errors only, no progress line
         bool terminal = false; // standard error is a terminal
         int columns = 0;       // its width, 0 when unknown
+        char separator = '\n'; // after each path on standard output ('\0' with -0)
     };
     explicit TerminalView(Options options, FILE* log = stderr, FILE* out = stdout);
 
@@ -33,6 +34,8 @@ public:
     // Takes the progress line off the screen for good.
     void Finish();
     bool Closed() const;
+    // The errno value of the first failed write to standard output; 0 while none failed.
+    int OutputError() const;
 
 private:
     std::string ProgressLine() const;
@@ -49,4 +52,5 @@ private:
     bool m_lineShown = false;
     bool m_finished = false;
     bool m_closed = false;
+    int m_outputError = 0;
 };

@@ -90,30 +90,36 @@ TEST_F(Faults, ASourceDeletedBetweenProbingAndConverting)
     EXPECT_FALSE(Logged(r, "Source:  " + source + ".")) << "the batch stops at the failed task";
 }
 
-TEST_F(Faults, CtrlCMidFileClosesTheMp3AndExitsWith130)
+// Ctrl+C, SIGTERM and SIGHUP all cancel: the MP3 being written is closed and tagged,
+// and the exit status is 128 + the signal number.
+TEST_F(Faults, SignalsMidFileCloseTheMp3AndExitWith128PlusTheSignal)
 {
     AacFixture longer;
     longer.seconds = 60;
     const std::string first = MakeAacMp4(cli.Home() + "/long.mp4", longer);
-    const std::string partial = out + "/long.mp3";
-    const pid_t pid = cli.Start({"-o", out, first, source});
-    for (int waited = 0; waited < 60000; waited += 5) {
-        std::error_code ec;
-        if (std::filesystem::file_size(partial, ec) > 32 * 1024 && !ec)
-            break;
-        usleep(5000);
-    }
-    kill(pid, SIGINT);
-    const CliResult r = cli.Finish(pid);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const std::string folder = out + "/" + std::to_string(signal);
+        const std::string partial = folder + "/long.mp3";
+        const pid_t pid = cli.Start({"-o", folder, first, source});
+        for (int waited = 0; waited < 60000; waited += 5) {
+            std::error_code ec;
+            if (std::filesystem::file_size(partial, ec) > 32 * 1024 && !ec)
+                break;
+            usleep(5000);
+        }
+        kill(pid, signal);
+        const CliResult r = cli.Finish(pid);
 
-    EXPECT_EQ(r.status, 130) << r.err;
-    EXPECT_TRUE(Logged(r, "tonvera-cli: cancelled"));
-    EXPECT_EQ(r.out, "");
-    EXPECT_FALSE(Logged(r, "Finished converting"));
-    EXPECT_FALSE(Logged(r, "Source:  " + source + "."));
-    const long frames = DecodedMp3Frames(partial);
-    EXPECT_GT(frames, 0) << "closed and tagged";
-    EXPECT_LT(frames, 60L * 44100);
+        EXPECT_EQ(r.status, 128 + signal) << r.err;
+        EXPECT_TRUE(Logged(r, "tonvera-cli: cancelled"));
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(Logged(r, "Finished converting"));
+        EXPECT_FALSE(Logged(r, "Source:  " + source + "."));
+        const long frames = DecodedMp3Frames(partial);
+        EXPECT_GT(frames, 0) << "closed and tagged";
+        EXPECT_LT(frames, 60L * 44100);
+    }
 }
 
 } // namespace

@@ -63,7 +63,7 @@ pid_t CliRunner::Start(const std::vector<std::string>& args, long fileSizeLimit)
     std::vector<std::string> env = ChildEnvironment(m_home.path());
     std::vector<char*> argp = Pointers(argv);
     std::vector<char*> envp = Pointers(env);
-    const std::string out = m_home / "stdout";
+    const std::string out = m_stdoutPath.empty() ? m_home / "stdout" : m_stdoutPath;
     const std::string err = m_home / "stderr";
 
     const pid_t pid = fork();
@@ -74,12 +74,24 @@ pid_t CliRunner::Start(const std::vector<std::string>& args, long fileSizeLimit)
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0)
         _exit(126);
+    if (!m_workingFolder.empty() && chdir(m_workingFolder.c_str()) != 0)
+        _exit(126);
+    if (m_removeWorkingFolder && rmdir(m_workingFolder.c_str()) != 0)
+        _exit(126);
+    for (const int stream : m_closedStreams)
+        close(stream);
     if (fileSizeLimit > 0) {
         rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
         setrlimit(RLIMIT_FSIZE, &limit);
     }
     execve(argp[0], argp.data(), envp.data());
     _exit(127);
+}
+
+void CliRunner::SetWorkingFolder(const std::string& folder, bool remove)
+{
+    m_workingFolder = folder;
+    m_removeWorkingFolder = remove;
 }
 
 CliResult CliRunner::Finish(pid_t pid)

@@ -33,6 +33,17 @@ public:
     // What the running process has written to standard error so far.
     std::string ErrorSoFar() const;
 
+    // How the next processes start: in this working folder (removed after the child has
+    // entered it, when `remove` is set), with standard output written to `stdoutPath`
+    // instead of the collected file, and with these of the descriptors 0-2 closed.
+    void SetWorkingFolder(const std::string& folder, bool remove);
+    void SetStdout(const std::string& path) { m_stdoutPath = path; }
+    void CloseStreams(std::vector<int> streams) { m_closedStreams = std::move(streams); }
+
 private:
     TempDir m_home;
+    std::string m_workingFolder;
+    bool m_removeWorkingFolder = false;
+    std::string m_stdoutPath;
+    std::vector<int> m_closedStreams;
 };
