@@ -54,3 +54,15 @@ private slots:
     void emptyListHint();
     void workerThreadFillsAndSorts();
 };
+
+class AppendTest : public QObject {
+    Q_OBJECT
+private slots:
+    void bulkAppendIsOneInsertion();
+    void appendsLeaveTheEditorAlone_data();
+    void appendsLeaveTheEditorAlone();
+    void pageKeysStayInTheEditor_data();
+    void pageKeysStayInTheEditor();
+    void noRowIsFocusedUntilTheUserFocusesOne();
+};
+
