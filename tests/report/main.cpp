@@ -11,8 +11,9 @@ int main(int argc, char** argv)
     EditorTest editor;
     RowsTest rows;
     AppendTest append;
+    LookTest look;
     int failures = 0;
-    for (QObject* tests : std::initializer_list<QObject*>{&columns, &sort, &editor, &rows, &append})
+    for (QObject* tests : std::initializer_list<QObject*>{&columns, &sort, &editor, &rows, &append, &look})
         failures += QTest::qExec(tests, argc, argv);
     return failures == 0 ? 0 : 1;
 }

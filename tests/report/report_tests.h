@@ -66,3 +66,16 @@ private slots:
     void noRowIsFocusedUntilTheUserFocusesOne();
 };
 
+class LookTest : public QObject {
+    Q_OBJECT
+private slots:
+    void lightPaletteGivesTheClassicColours();
+    void everyPaletteKeepsTextReadable_data();
+    void everyPaletteKeepsTextReadable();
+    void darkRowsArePaintedDark();
+    void darkHintHasNoWhiteBox();
+    void cutCellsShowTheirTextAsTooltip();
+    void headingsAreCutWithAnEllipsis();
+    void scaledWidthsFitTheHeadings_data();
+    void scaledWidthsFitTheHeadings();
+};

@@ -189,7 +189,7 @@ void CReportCtrl::paintEvent(QPaintEvent* event)
     if (!emptyHint || m_model->RowCount() > 0)
         return;
     QPainter painter(viewport());
-    PaintEmptyListHint(painter, viewport()->rect(), GetTickCount());
+    PaintEmptyListHint(painter, viewport()->rect(), GetTickCount(), font(), palette());
 }
 
 void CReportCtrl::keyPressEvent(QKeyEvent* event)

@@ -81,8 +81,9 @@ public:
     void SetCellBackColor(int row, int column, COLORREF color, bool redraw);
     COLORREF GetCellTextColor(int row, int column) const; // kSystemColor when unknown
     COLORREF GetCellBackColor(int row, int column) const;
-    // Banded backgrounds, flagged rows (first 32-bit word of userData nonzero) in pink,
-    // and with tint the primary sort column a shade darker.
+    // Banded backgrounds, flagged rows (first 32-bit word of userData nonzero) in the
+    // flag colour, and with tint the primary sort column a shade further from the base;
+    // all derived from the list's palette (ListColorsOf).
     void RefreshRowColors(bool tint);
 
     // Row states (ROWSTATE_*).
