@@ -2,6 +2,7 @@
 #include "engine/encoder_config.h"
 #include "engine/encoder_library.h"
 #include "engine/messages.h"
+#include "engine/output_file.h"
 #include "engine/sample_conversion.h"
 #include "settings/encoder_settings.h"
 #include "platform/message_box.h"
@@ -32,9 +33,10 @@ void ReportProgress(const CConversionTask& task, bool final)
 // One open encoding stream and its destination file, from the first chunk to the tag.
 class Mp3Encoding {
 public:
-    Mp3Encoding(CConversionTask& task, const EncoderEntryPoints& lame, FilePtr file, HBE_STREAM stream,
-                uint32_t chunk, uint32_t outputBytes)
-        : m_task(task), m_lame(lame), m_file(std::move(file)), m_stream(stream), m_chunk(chunk),
+    Mp3Encoding(CConversionTask& task, const EncoderEntryPoints& lame, FilePtr file, std::string fileName,
+                HBE_STREAM stream, uint32_t chunk, uint32_t outputBytes)
+        : m_task(task), m_lame(lame), m_file(std::move(file)), m_fileName(std::move(fileName)), m_stream(stream),
+          m_chunk(chunk),
           m_mono(task.m_channels == 1), m_output(outputBytes), m_samples(chunk),
           m_left(m_mono ? chunk : chunk / 2), m_right(m_mono ? 0 : chunk / 2)
     {
@@ -42,7 +44,7 @@ public:
 
     // Runs until the input ends or the run stops; false when the encoder failed.
     bool EncodeAll();
-    // Flushes, closes and tags the file; false when the flush failed.
+    // Flushes, closes and tags the file; false when the file is not complete.
     bool Finish();
 
 private:
@@ -54,6 +56,7 @@ private:
     CConversionTask& m_task;
     const EncoderEntryPoints& m_lame;
     FilePtr m_file;
+    std::string m_fileName;
     HBE_STREAM m_stream;
     uint32_t m_chunk;
     bool m_mono;
@@ -164,13 +167,17 @@ bool Mp3Encoding::Finish()
     Write(produced);
     m_lame.closeStream(m_stream);
     // Buffered bytes reach the disk only now; losing them is a write error too.
-    if (std::fclose(m_file.release()) != 0 && !m_writeFailed)
+    if (std::fclose(m_file.release()) != 0 && !m_writeFailed) {
+        m_writeFailed = true;
         m_task.Fail("Output file write error");
-    const std::string& name = m_task.m_destination;
+    }
+    // A tag would make a truncated file look complete to every player.
+    if (m_writeFailed || m_task.Failed())
+        return false;
     if (m_lame.writeInfoTag)
-        m_lame.writeInfoTag(m_stream, name.c_str());
+        m_lame.writeInfoTag(m_stream, m_fileName.c_str());
     else
-        m_lame.writeVbrHeader(name.c_str());
+        m_lame.writeVbrHeader(m_fileName.c_str());
     return true;
 }
 
@@ -202,22 +209,28 @@ bool CConversionTask::EncodeMp3()
         return false;
     }
     BE_CONFIG config = MakeEncoderConfig(m_rate, m_channels, static_cast<uint32_t>(SettingsBitrate(g_settings)));
-    // Exclusive creation: an existing file is never overwritten.
-    FilePtr file(std::fopen(m_destination.c_str(), "w+bx"));
-    if (!file) {
-        Fail("Error creating file " + m_destination);
+    std::string partPath;
+    FilePtr file(CreateOutputFile(*this, partPath));
+    if (!file)
         return false;
-    }
     uint32_t chunk = 0;
     uint32_t outputBytes = 0;
     HBE_STREAM stream = 0;
     if (BE_ERR r = lame.initStream(&config, &chunk, &outputBytes, &stream)) {
         Fail("Error opening encoding stream (" + std::to_string(r) + ")");
         lame.closeStream(stream);
+        file.reset();
+        DiscardOutputFile(*this, partPath);
         return false;
     }
-    Mp3Encoding encoding(*this, lame, std::move(file), stream, chunk, outputBytes);
-    if (!encoding.EncodeAll() || !encoding.Finish())
+    Mp3Encoding encoding(*this, lame, std::move(file), partPath, stream, chunk, outputBytes);
+    // A cancel alone still leaves a complete file, shorter, that keeps its name.
+    const bool complete = encoding.EncodeAll() && encoding.Finish() && !Failed();
+    if (!complete) {
+        DiscardOutputFile(*this, partPath);
+        return false;
+    }
+    if (!KeepOutputFile(*this, partPath))
         return false;
     ReportProgress(*this, true);
     return true;

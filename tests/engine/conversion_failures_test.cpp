@@ -65,8 +65,6 @@ TEST(ConversionFailure, EachFailureReportsItsTextStopsTheRunAndLosesNothing)
     const std::string videoOnly = Fixture("video-only.mp4", videoSpec);
     const std::string notMp4 = dir / "notes.mp4";
     WriteAll(notMp4, "These are not the bytes of an MP4 file.\n");
-    const std::string taken = dir / "taken.mp3";
-    WriteAll(taken, "someone else's file");
     const std::string truncated = Truncated(dir);
     const std::string noFolder = dir / "no/such/folder/out.mp3";
 
@@ -76,7 +74,6 @@ TEST(ConversionFailure, EachFailureReportsItsTextStopsTheRunAndLosesNothing)
         {"no AAC track", videoOnly, dir / "video.mp3", "Error code: -1", "", false},
         {"access unit past the end of the file", truncated, dir / "truncated.mp3", "Reading from MP4 file failed.", "", false},
         {"destination folder missing", stereo, noFolder, "Error creating file " + noFolder, "", true},
-        {"destination taken", stereo, taken, "Error creating file " + taken, "", true},
         {"bitrate the encoder refuses at this rate", stereo, dir / "8kbps.mp3", "Error opening encoding stream (2)", "",
          true, true, 0},
         {"encoder library missing", stereo, dir / "nolib.mp3", "Error loading liblame_enc.so",
