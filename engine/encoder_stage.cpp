@@ -5,6 +5,7 @@
 #include "engine/output_file.h"
 #include "engine/sample_conversion.h"
 #include "settings/encoder_settings.h"
+#include "platform/format_text.h"
 #include "platform/message_box.h"
 #include "platform/ticks.h"
 
@@ -181,6 +182,19 @@ bool Mp3Encoding::Finish()
     return true;
 }
 
+// The settings offer every bitrate at every rate; the encoder takes the nearest one that
+// the output rate allows, and says so.
+uint32_t EncoderBitrate(const CConversionTask& task)
+{
+    const auto chosen = static_cast<uint32_t>(SettingsBitrate(g_settings));
+    const uint32_t used = NearestBitrate(task.m_rate, chosen);
+    if (used != chosen)
+        task.Run().PostLog(FormatText("%u kbit/s is not available at %u Hz; the file is encoded at %u kbit/s.", chosen,
+                                      task.m_rate, used),
+                           LogWarning);
+    return used;
+}
+
 } // namespace
 
 bool CConversionTask::RunEncoder()
@@ -208,7 +222,7 @@ bool CConversionTask::EncodeMp3()
         ShowMessageBox("Unable to Get LAME Interfaces", MB_OK | MB_ICONERROR);
         return false;
     }
-    BE_CONFIG config = MakeEncoderConfig(m_rate, m_channels, static_cast<uint32_t>(SettingsBitrate(g_settings)));
+    BE_CONFIG config = MakeEncoderConfig(m_rate, m_channels, EncoderBitrate(*this));
     std::string partPath;
     FilePtr file(CreateOutputFile(*this, partPath));
     if (!file)

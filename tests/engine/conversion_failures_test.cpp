@@ -75,8 +75,6 @@ TEST(ConversionFailure, EachFailureReportsItsTextStopsTheRunAndLosesNothing)
         {"no AAC track", videoOnly, dir / "video.mp3", "Error code: -1", "", false},
         {"access unit past the end of the file", truncated, dir / "truncated.mp3", "Reading from MP4 file failed.", "", false},
         {"destination folder missing", stereo, noFolder, "Error creating file " + noFolder, "", true},
-        {"bitrate the encoder refuses at this rate", stereo, dir / "8kbps.mp3", "Error opening encoding stream (2)", "",
-         true, true, 0},
         {"encoder library missing", stereo, dir / "nolib.mp3", "Error loading liblame_enc.so",
          "Error Loading liblame_enc.so", true, true, 11, "liblame_enc_missing.so"},
         {"encoder library without its entry points", stereo, dir / "noentry.mp3", "Unable to get LAME interfaces",
