@@ -75,6 +75,8 @@ float CConversionTask::OutputSeconds(uint64_t samples) const
 void CConversionTask::Fail(const std::string& text)
 {
     m_run->PostLog(text, LogError);
+    // Marked before m_running is cleared, so a stage that sees the stop sees why.
+    m_failed.store(true, std::memory_order_release);
     m_run->m_running.store(false, std::memory_order_release);
 }
 

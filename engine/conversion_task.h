@@ -44,7 +44,10 @@ public:
     SampleRing& DecodeRing() const { return *m_decodeRing; }
     SampleRing& EncodeRing() const { return *m_encodeRing; }
     bool Running() const { return m_run->m_running.load(std::memory_order_acquire); }
-    void Fail(const std::string& text); // posts text at LogError and clears m_running
+    // Posts text at LogError, marks the task failed and clears m_running.
+    void Fail(const std::string& text);
+    // True once a stage failed; a run stopped by a cancel alone has not failed.
+    bool Failed() const { return m_failed.load(std::memory_order_acquire); }
 
     // The effects the chain was built with, in order, each with its argument
     // ("rate 32000"); complete once the effects thread has ended.
@@ -57,6 +60,7 @@ private:
     std::shared_ptr<SampleRing> m_decodeRing;
     std::shared_ptr<SampleRing> m_encodeRing;
     std::vector<std::string> m_effectChain;
+    std::atomic<bool> m_failed{false};
 };
 
 // The engine's program-wide values. The batch worker sets them between tasks only.

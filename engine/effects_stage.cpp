@@ -1,4 +1,5 @@
 #include "engine/conversion_task.h"
+#include "engine/sox_messages.h"
 #include "platform/thread.h"
 #include "platform/ticks.h"
 
@@ -67,7 +68,10 @@ const sox_encodinginfo_t kChainEncoding = {
 void InitSoxOnce()
 {
     static std::once_flag once;
-    std::call_once(once, [] { sox_init(); });
+    std::call_once(once, [] {
+        InstallSoxMessageHandler();
+        sox_init();
+    });
 }
 
 struct ChainDeleter {
@@ -149,6 +153,7 @@ bool CConversionTask::RunEffects()
     m_processing.store(true, std::memory_order_release);
     try {
         InitSoxOnce();
+        SoxMessagesTo messages(this);
         ChainPtr chain(sox_create_effects_chain(&kChainEncoding, &kChainEncoding));
         const sox_signalinfo_t source = {
             static_cast<double>(m_sourceRate), m_sourceChannels, 32, SOX_UNKNOWN_LEN, nullptr};

@@ -2,8 +2,10 @@
 #include "engine/encoder_config.h"
 #include "engine/encoder_library.h"
 #include "engine/messages.h"
+#include "engine/output_file.h"
 #include "engine/sample_conversion.h"
 #include "settings/encoder_settings.h"
+#include "platform/format_text.h"
 #include "platform/message_box.h"
 #include "platform/ticks.h"
 
@@ -32,9 +34,10 @@ void ReportProgress(const CConversionTask& task, bool final)
 // One open encoding stream and its destination file, from the first chunk to the tag.
 class Mp3Encoding {
 public:
-    Mp3Encoding(CConversionTask& task, const EncoderEntryPoints& lame, FilePtr file, HBE_STREAM stream,
-                uint32_t chunk, uint32_t outputBytes)
-        : m_task(task), m_lame(lame), m_file(std::move(file)), m_stream(stream), m_chunk(chunk),
+    Mp3Encoding(CConversionTask& task, const EncoderEntryPoints& lame, FilePtr file, std::string fileName,
+                HBE_STREAM stream, uint32_t chunk, uint32_t outputBytes)
+        : m_task(task), m_lame(lame), m_file(std::move(file)), m_fileName(std::move(fileName)), m_stream(stream),
+          m_chunk(chunk),
           m_mono(task.m_channels == 1), m_output(outputBytes), m_samples(chunk),
           m_left(m_mono ? chunk : chunk / 2), m_right(m_mono ? 0 : chunk / 2)
     {
@@ -42,7 +45,7 @@ public:
 
     // Runs until the input ends or the run stops; false when the encoder failed.
     bool EncodeAll();
-    // Flushes, closes and tags the file; false when the flush failed.
+    // Flushes, closes and tags the file; false when the file is not complete.
     bool Finish();
 
 private:
@@ -54,6 +57,7 @@ private:
     CConversionTask& m_task;
     const EncoderEntryPoints& m_lame;
     FilePtr m_file;
+    std::string m_fileName;
     HBE_STREAM m_stream;
     uint32_t m_chunk;
     bool m_mono;
@@ -164,14 +168,31 @@ bool Mp3Encoding::Finish()
     Write(produced);
     m_lame.closeStream(m_stream);
     // Buffered bytes reach the disk only now; losing them is a write error too.
-    if (std::fclose(m_file.release()) != 0 && !m_writeFailed)
+    if (std::fclose(m_file.release()) != 0 && !m_writeFailed) {
+        m_writeFailed = true;
         m_task.Fail("Output file write error");
-    const std::string& name = m_task.m_destination;
+    }
+    // A tag would make a truncated file look complete to every player.
+    if (m_writeFailed || m_task.Failed())
+        return false;
     if (m_lame.writeInfoTag)
-        m_lame.writeInfoTag(m_stream, name.c_str());
+        m_lame.writeInfoTag(m_stream, m_fileName.c_str());
     else
-        m_lame.writeVbrHeader(name.c_str());
+        m_lame.writeVbrHeader(m_fileName.c_str());
     return true;
+}
+
+// The settings offer every bitrate at every rate; the encoder takes the nearest one that
+// the output rate allows, and says so.
+uint32_t EncoderBitrate(const CConversionTask& task)
+{
+    const auto chosen = static_cast<uint32_t>(SettingsBitrate(g_settings));
+    const uint32_t used = NearestBitrate(task.m_rate, chosen);
+    if (used != chosen)
+        task.Run().PostLog(FormatText("%u kbit/s is not available at %u Hz; the file is encoded at %u kbit/s.", chosen,
+                                      task.m_rate, used),
+                           LogWarning);
+    return used;
 }
 
 } // namespace
@@ -201,23 +222,29 @@ bool CConversionTask::EncodeMp3()
         ShowMessageBox("Unable to Get LAME Interfaces", MB_OK | MB_ICONERROR);
         return false;
     }
-    BE_CONFIG config = MakeEncoderConfig(m_rate, m_channels, static_cast<uint32_t>(SettingsBitrate(g_settings)));
-    // Exclusive creation: an existing file is never overwritten.
-    FilePtr file(std::fopen(m_destination.c_str(), "w+bx"));
-    if (!file) {
-        Fail("Error creating file " + m_destination);
+    BE_CONFIG config = MakeEncoderConfig(m_rate, m_channels, EncoderBitrate(*this));
+    std::string partPath;
+    FilePtr file(CreateOutputFile(*this, partPath));
+    if (!file)
         return false;
-    }
     uint32_t chunk = 0;
     uint32_t outputBytes = 0;
     HBE_STREAM stream = 0;
     if (BE_ERR r = lame.initStream(&config, &chunk, &outputBytes, &stream)) {
         Fail("Error opening encoding stream (" + std::to_string(r) + ")");
         lame.closeStream(stream);
+        file.reset();
+        DiscardOutputFile(*this, partPath);
         return false;
     }
-    Mp3Encoding encoding(*this, lame, std::move(file), stream, chunk, outputBytes);
-    if (!encoding.EncodeAll() || !encoding.Finish())
+    Mp3Encoding encoding(*this, lame, std::move(file), partPath, stream, chunk, outputBytes);
+    // A cancel alone still leaves a complete file, shorter, that keeps its name.
+    const bool complete = encoding.EncodeAll() && encoding.Finish() && !Failed();
+    if (!complete) {
+        DiscardOutputFile(*this, partPath);
+        return false;
+    }
+    if (!KeepOutputFile(*this, partPath))
         return false;
     ReportProgress(*this, true);
     return true;

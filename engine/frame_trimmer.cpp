@@ -1,5 +1,7 @@
 #include "engine/frame_trimmer.h"
 
+#include <algorithm>
+
 FrameTrimmer::FrameTrimmer(uint32_t frameSize, uint32_t timescale, uint32_t decoderRate, int32_t units)
     : m_frameSize(frameSize), m_tableUsable(timescale == decoderRate), m_units(units)
 {
@@ -29,4 +31,15 @@ FrameTrimmer::Cut FrameTrimmer::Next(int32_t unit, int32_t duration, uint32_t fr
     if (cut.count > 0)
         m_initial = false;
     return cut;
+}
+
+uint32_t FrameTrimmer::Refused(int32_t unit, int32_t duration, uint32_t channels)
+{
+    uint32_t perChannel = m_frameSize;
+    if (m_tableUsable && !m_useAacLength)
+        perChannel = unit == 0 || duration < 0 ? 0 : std::min(static_cast<uint32_t>(duration), m_frameSize);
+    const uint32_t count = perChannel * channels;
+    if (count > 0)
+        m_initial = false;
+    return count;
 }

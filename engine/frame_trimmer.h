@@ -19,6 +19,10 @@ public:
     // frameSamples: decoded samples over all channels; duration: from the sample table.
     Cut Next(int32_t unit, int32_t duration, uint32_t frameSamples, uint32_t channels);
 
+    // Interleaved samples of silence that stand for a frame the decoder refused: its
+    // duration from the sample table when the table is in use, else one nominal frame.
+    uint32_t Refused(int32_t unit, int32_t duration, uint32_t channels);
+
 private:
     uint32_t m_frameSize;
     bool m_tableUsable;

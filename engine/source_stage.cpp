@@ -4,10 +4,12 @@
 #include "engine/messages.h"
 #include "engine/mp4_file_source.h"
 #include "engine/sample_conversion.h"
+#include "platform/format_text.h"
 #include "platform/ticks.h"
 
 #include <neaacdec.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -71,7 +73,7 @@ struct FrameFormat {
     unsigned long channels = 0;
 };
 
-// A frame the decoder could not make: the stream ends there, what came before stays.
+// A frame the decoder could not make; it is replaced by silence of its length.
 bool FaultyFrame(const NeAACDecFrameInfo& info, const void* decoded)
 {
     return info.error != 0 || info.samples > kMaxFrameSamples || (info.samples > 0 && !decoded);
@@ -93,10 +95,34 @@ bool WriteFrame(CConversionTask& task, const double* decoded, uint32_t count, in
             return false;
         Sleep(1);
     }
-    ConvertDoublesToSamples(decoded, buffer, count);
-    ApplySampleMask(buffer, count, g_sampleMask);
+    if (decoded) {
+        ConvertDoublesToSamples(decoded, buffer, count);
+        ApplySampleMask(buffer, count, g_sampleMask);
+    } else {
+        std::fill(buffer, buffer + count, 0);
+    }
     ring.Write(buffer, count);
     return true;
+}
+
+// Silence goes in the layout the effects chain was built for; never wider than a frame.
+uint32_t SilenceChannels(const FrameFormat& expected)
+{
+    return static_cast<uint32_t>(std::min<unsigned long>(expected.channels, kMaxFrameSamples / 2048));
+}
+
+// What one pass over the access units found.
+struct DecodeCount {
+    uint32_t decoded = 0;  // frames the decoder made
+    uint32_t replaced = 0; // frames it refused, written as silence
+};
+
+void ReportDamage(CConversionTask& task, const DecodeCount& count)
+{
+    if (count.replaced > 0)
+        task.Run().PostLog(FormatText("%u damaged audio frames of %s were replaced by silence.", count.replaced,
+                                      task.m_source.c_str()),
+                           LogWarning);
 }
 
 bool DecodeFrames(CConversionTask& task, NeAACDecHandle decoder, mp4ff_t* mp4, int32_t track,
@@ -107,7 +133,9 @@ bool DecodeFrames(CConversionTask& task, NeAACDecHandle decoder, mp4ff_t* mp4, i
     FrameTrimmer trimmer(setup.frameSize, mp4ff_time_scale(mp4, track),
                          static_cast<uint32_t>(setup.rate), units);
     const FrameFormat expected{task.m_sourceRate, task.m_sourceChannels};
-    for (int32_t id = 0; id < units && task.Running(); ++id) {
+    DecodeCount count;
+    bool stopped = false;
+    for (int32_t id = 0; id < units && !stopped && task.Running(); ++id) {
         const int32_t duration = mp4ff_get_sample_duration(mp4, track, id);
         unsigned char* unit = nullptr;
         unsigned int size = 0;
@@ -119,17 +147,28 @@ bool DecodeFrames(CConversionTask& task, NeAACDecHandle decoder, mp4ff_t* mp4, i
         NeAACDecFrameInfo info{};
         const void* decoded = NeAACDecDecode(decoder, &info, unit, size);
         std::free(unit);
+        if (FaultyFrame(info, decoded)) {
+            // Silence keeps the source's length and the timing of everything after it.
+            ++count.replaced;
+            const uint32_t silence = trimmer.Refused(id, duration, SilenceChannels(expected));
+            stopped = silence > 0 && !WriteFrame(task, nullptr, silence, buffer.data());
+            continue;
+        }
+        ++count.decoded;
         const FrameTrimmer::Cut cut = trimmer.Next(id, duration, static_cast<uint32_t>(info.samples), info.channels);
         if (cut.durationMismatch)
             task.Run().PostLog("Incorrect frame duration.", LogWarning);
-        if (FaultyFrame(info, decoded))
-            break;
         if (ForeignFormat(info, expected)) {
             task.Fail("An error occurred while decoding " + task.m_source);
             return false;
         }
-        if (cut.count > 0 && !WriteFrame(task, static_cast<const double*>(decoded) + cut.delay, cut.count, buffer.data()))
-            break;
+        stopped = cut.count > 0 && !WriteFrame(task, static_cast<const double*>(decoded) + cut.delay, cut.count, buffer.data());
+    }
+    ReportDamage(task, count);
+    // Silence alone is no conversion: a source of which nothing decodes fails.
+    if (count.decoded == 0 && task.Running()) {
+        task.Fail("An error occurred while decoding " + task.m_source);
+        return false;
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "lame_enc/config_check.h"
 
+#include "lame_enc/bitrate_table.h"
+
 #include <algorithm>
 #include <array>
 
@@ -7,12 +9,6 @@ namespace {
 
 constexpr std::array<uint32_t, 9> kMpegRates = {8000,  11025, 12000, 16000, 22050,
                                                 24000, 32000, 44100, 48000};
-
-// Layer III bitrates in kbit/s: MPEG-1 from 32000 Hz up, MPEG-2 and 2.5 below.
-constexpr std::array<uint32_t, 14> kMpeg1Bitrates = {32,  40,  48,  56,  64,  80,  96,
-                                                     112, 128, 160, 192, 224, 256, 320};
-constexpr std::array<uint32_t, 14> kMpeg2Bitrates = {8,  16, 24, 32,  40,  48,  56,
-                                                     64, 80, 96, 112, 128, 144, 160};
 
 template <size_t N>
 bool Contains(const std::array<uint32_t, N>& table, uint32_t value)
@@ -22,7 +18,8 @@ bool Contains(const std::array<uint32_t, N>& table, uint32_t value)
 
 bool BitrateFitsRate(uint32_t kbps, uint32_t rate)
 {
-    return rate >= 32000 ? Contains(kMpeg1Bitrates, kbps) : Contains(kMpeg2Bitrates, kbps);
+    const std::span<const uint32_t> allowed = LayerIIIBitrates(rate);
+    return std::find(allowed.begin(), allowed.end(), kbps) != allowed.end();
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "lame_enc/info_tag.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,11 +18,25 @@ bool SameFrameKind(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
            (a[2] & 0xFC) == (b[2] & 0xFC);
 }
 
+// The named file itself, never what a symbolic link of that name points to, and only a
+// regular file: the tag is written over its first bytes.
+FILE* OpenForTag(const char* fileName)
+{
+    const int fd = open(fileName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    FILE* file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "r+b") : nullptr;
+    if (!file)
+        close(fd);
+    return file;
+}
+
 } // namespace
 
 BE_ERR WriteTagFrame(const char* fileName, const std::vector<uint8_t>& frame)
 {
-    File file(std::fopen(fileName, "r+b"), std::fclose);
+    File file(OpenForTag(fileName), std::fclose);
     if (!file)
         return BE_ERR_INVALID_FORMAT_PARAMETERS;
     std::vector<uint8_t> placeholder(frame.size());

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -65,8 +66,6 @@ TEST(ConversionFailure, EachFailureReportsItsTextStopsTheRunAndLosesNothing)
     const std::string videoOnly = Fixture("video-only.mp4", videoSpec);
     const std::string notMp4 = dir / "notes.mp4";
     WriteAll(notMp4, "These are not the bytes of an MP4 file.\n");
-    const std::string taken = dir / "taken.mp3";
-    WriteAll(taken, "someone else's file");
     const std::string truncated = Truncated(dir);
     const std::string noFolder = dir / "no/such/folder/out.mp3";
 
@@ -76,9 +75,6 @@ TEST(ConversionFailure, EachFailureReportsItsTextStopsTheRunAndLosesNothing)
         {"no AAC track", videoOnly, dir / "video.mp3", "Error code: -1", "", false},
         {"access unit past the end of the file", truncated, dir / "truncated.mp3", "Reading from MP4 file failed.", "", false},
         {"destination folder missing", stereo, noFolder, "Error creating file " + noFolder, "", true},
-        {"destination taken", stereo, taken, "Error creating file " + taken, "", true},
-        {"bitrate the encoder refuses at this rate", stereo, dir / "8kbps.mp3", "Error opening encoding stream (2)", "",
-         true, true, 0},
         {"encoder library missing", stereo, dir / "nolib.mp3", "Error loading liblame_enc.so",
          "Error Loading liblame_enc.so", true, true, 11, "liblame_enc_missing.so"},
         {"encoder library without its entry points", stereo, dir / "noentry.mp3", "Unable to get LAME interfaces",
@@ -151,24 +147,73 @@ bool DamageAccessUnit(const std::string& path, int unit)
     return true;
 }
 
-TEST(ConversionFailure, DamagedFrameEndsTheStreamQuietlyAndKeepsWhatCameBefore)
+int AccessUnits(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return -1;
+    mp4ff_callback_t callbacks = Mp4FileCallbacks(file);
+    mp4ff_t* mp4 = mp4ff_open_read(&callbacks);
+    const int units = mp4 ? mp4ff_num_samples(mp4, FindAacTrack(mp4)) : -1;
+    if (mp4)
+        mp4ff_close(mp4);
+    std::fclose(file);
+    return units;
+}
+
+struct DamageCase {
+    const char* name;
+    std::vector<int> units; // access units to damage
+};
+
+TEST(ConversionFailure, DamagedFramesBecomeSilenceOfTheirLengthWithOneWarning)
+{
+    const DamageCase cases[] = {
+        {"one frame mid-file", {40}},
+        {"a run of frames", {20, 21, 22, 23, 24, 25}},
+        {"frames apart, the first audible one among them", {1, 30, 60}},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string source = dir / "damaged.mp4";
+        WriteAll(source, ReadAll(Fixture("failure-stereo.mp4", Stereo(2))));
+        for (int unit : c.units)
+            ASSERT_TRUE(DamageAccessUnit(source, unit));
+
+        ConversionHarness harness;
+        const std::string destination = dir / "damaged.mp3";
+        ASSERT_TRUE(harness.Run(harness.Task(source, destination, 2, 44100, 88200)));
+        EXPECT_TRUE(harness.Outcome().converted);
+        EXPECT_TRUE(harness.State().m_running) << "the task converts";
+        EXPECT_TRUE(harness.LinesAt(LogError).empty());
+        EXPECT_EQ(harness.LinesAt(LogWarning),
+                  std::vector<std::string>{std::to_string(c.units.size()) + " damaged audio frames of " + source +
+                                           " were replaced by silence."});
+        const Mp3Summary mp3 = ReadMp3Frames(destination);
+        EXPECT_TRUE(mp3.intact && mp3.infoTag);
+        EXPECT_LE(std::labs(DecodedMp3Frames(destination) - 88200L), 1152L) << "the source's length is kept";
+    }
+}
+
+TEST(ConversionFailure, ASourceOfWhichNoFrameDecodesFailsAndLeavesNoMp3)
 {
     TempDir dir;
-    const std::string source = dir / "damaged.mp4";
-    WriteAll(source, ReadAll(Fixture("failure-stereo.mp4", Stereo(2))));
-    constexpr int kDamaged = 40;
-    ASSERT_TRUE(DamageAccessUnit(source, kDamaged));
+    const std::string source = dir / "ruined.mp4";
+    WriteAll(source, ReadAll(Fixture("failure-short.mp4", Stereo(0.3))));
+    const int units = AccessUnits(source);
+    ASSERT_GT(units, 0);
+    for (int unit = 0; unit < units; ++unit)
+        ASSERT_TRUE(DamageAccessUnit(source, unit)) << unit;
 
     ConversionHarness harness;
-    const std::string destination = dir / "damaged.mp3";
-    ASSERT_TRUE(harness.Run(harness.Task(source, destination, 2, 44100, 88200)));
-    EXPECT_TRUE(harness.Outcome().converted);
-    EXPECT_TRUE(harness.State().m_running) << "not a failure of the task";
-    EXPECT_TRUE(harness.Logs().empty());
-    const Mp3Summary mp3 = ReadMp3Frames(destination);
-    EXPECT_TRUE(mp3.intact && mp3.infoTag);
-    // Units 1 to 39 each give one frame of 1024 samples; the first only primes the decoder.
-    EXPECT_LE(std::labs(DecodedMp3Frames(destination) - (kDamaged - 1) * 1024L), 1152L);
+    ASSERT_TRUE(harness.Run(harness.Task(source, dir / "ruined.mp3", 2, 44100, 13230)));
+    EXPECT_FALSE(harness.Outcome().converted);
+    EXPECT_FALSE(harness.State().m_running);
+    EXPECT_EQ(harness.LinesAt(LogError), std::vector<std::string>{"An error occurred while decoding " + source});
+    EXPECT_FALSE(std::filesystem::exists(dir / "ruined.mp3"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().extension(), ".mp4") << entry.path();
 }
 
 } // namespace

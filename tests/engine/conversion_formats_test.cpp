@@ -20,6 +20,7 @@ struct FormatCase {
     int16_t lameBits;
     int kbps;
     std::vector<std::string> chain;
+    std::vector<std::string> warnings = {}; // libsox's own, through the log
 };
 
 AacFixture Source(int rate, int channels)
@@ -59,7 +60,8 @@ TEST(Conversion, SourceBecomesConstantBitrateTaggedMp3OfTheRequestedFormat)
          {"input", "channels 2", "rate 32000", "lowpass 7000", "highpass 100", "output"}},
         // A low-pass at 7000 Hz is above the Nyquist frequency of 8000 Hz: libsox refuses it.
         {"stereo44-to-8k", Source(44100, 2), false, 2, 8000, 3, 32,
-         {"input", "rate 8000", "highpass 100", "output"}},
+         {"input", "rate 8000", "highpass 100", "output"},
+         {"libsox lowpass: frequency must be less than half the sample-rate (Nyquist rate)"}},
     };
     TempDir out;
     for (const FormatCase& c : cases) {
@@ -77,13 +79,17 @@ TEST(Conversion, SourceBecomesConstantBitrateTaggedMp3OfTheRequestedFormat)
         ASSERT_EQ(task->m_sourceRate, c.implicitSbr ? 2u * c.source.rate : static_cast<uint32_t>(c.source.rate));
         const long expected = ExpectedFrames(c, source, task->m_sourceRate);
         task->m_totalSamples = static_cast<uint64_t>(expected) * c.channels;
-        ASSERT_TRUE(harness.Run(task));
+        testing::internal::CaptureStderr();
+        const bool ended = harness.Run(task);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing raw on standard error";
+        ASSERT_TRUE(ended);
 
         EXPECT_TRUE(harness.Outcome().converted);
         EXPECT_TRUE(harness.Outcome().effectsEnded);
         EXPECT_TRUE(harness.Outcome().encoderStarted && harness.Outcome().encoderEnded);
         EXPECT_TRUE(harness.State().m_running) << "nothing failed";
-        EXPECT_TRUE(harness.LinesAt(LogError).empty() && harness.LinesAt(LogWarning).empty());
+        EXPECT_TRUE(harness.LinesAt(LogError).empty());
+        EXPECT_EQ(harness.LinesAt(LogWarning), c.warnings);
         EXPECT_EQ(task->EffectChain(), c.chain);
 
         const std::string probe = ProbeAudioStream(destination);

@@ -17,7 +17,8 @@ struct Step {
 struct TrimCase {
     const char* name;
     uint32_t timescale;
-    std::vector<Step> steps; // stereo, 1024-sample frames, 44100 Hz decoder, 10 units
+    std::vector<Step> steps; // stereo, 1024-sample frames, 44100 Hz decoder
+    int32_t units = 10;
 };
 
 TEST(FrameTrimmer, KeepsWhatTheSampleTableAllows)
@@ -39,10 +40,19 @@ TEST(FrameTrimmer, KeepsWhatTheSampleTableAllows)
           {3, 700, 2048, 2048, 0, true}}},
         {"a duration longer than the frame keeps the frame", 44100,
          {{0, 1024, 0, 0, 0, false}, {1, 4000, 2048, 2048, 0, false}}},
+        // The first half ends before unit units / 2, the quotient rounded toward zero.
+        {"the last unit before half-way of 10 is in the first half", 44100,
+         {{0, 1024, 0, 0, 0, false}, {1, 1024, 2048, 2048, 0, false}, {4, 512, 2048, 2048, 0, true}}},
+        {"unit 5 of 10 is half-way, already the second half", 44100,
+         {{0, 1024, 0, 0, 0, false}, {1, 1024, 2048, 2048, 0, false}, {5, 512, 2048, 1024, 0, false}}},
+        {"unit 5 of 11 is past the half, which rounds down", 44100,
+         {{0, 1024, 0, 0, 0, false}, {1, 1024, 2048, 2048, 0, false}, {5, 512, 2048, 1024, 0, false}}, 11},
+        {"unit 4 of 11 is before it", 44100,
+         {{0, 1024, 0, 0, 0, false}, {1, 1024, 2048, 2048, 0, false}, {4, 512, 2048, 2048, 0, true}}, 11},
     };
     for (const TrimCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FrameTrimmer trimmer(1024, c.timescale, 44100, 10);
+        FrameTrimmer trimmer(1024, c.timescale, 44100, c.units);
         for (const Step& s : c.steps) {
             SCOPED_TRACE(s.unit);
             const FrameTrimmer::Cut cut = trimmer.Next(s.unit, s.duration, s.frameSamples, 2);
@@ -51,6 +61,21 @@ TEST(FrameTrimmer, KeepsWhatTheSampleTableAllows)
             EXPECT_EQ(cut.durationMismatch, s.mismatch);
         }
     }
+}
+
+// A refused frame stands as silence of the length the frame would have had.
+TEST(FrameTrimmer, RefusedFrameLastsItsDurationOrOneNominalFrame)
+{
+    FrameTrimmer table(1024, 44100, 44100, 10);
+    EXPECT_EQ(table.Refused(0, 1024, 2), 0u) << "the priming unit gives nothing";
+    EXPECT_EQ(table.Refused(3, 1024, 2), 2048u);
+    EXPECT_EQ(table.Refused(9, 300, 2), 600u);
+    EXPECT_EQ(table.Refused(8, 5000, 2), 2048u) << "never more than a frame";
+
+    // The decoder runs at twice the track's rate (SBR): the table cannot be used.
+    FrameTrimmer sbr(2048, 22050, 44100, 10);
+    EXPECT_EQ(sbr.Refused(0, 1024, 2), 4096u);
+    EXPECT_EQ(sbr.Refused(4, 1024, 1), 2048u);
 }
 
 } // namespace

@@ -152,3 +152,23 @@ TEST_F(StreamLifecycle, TwoStreamsEncodeAtOnceOnTwoThreads)
 }
 
 } // namespace
+
+namespace {
+
+// The tag writer re-opens the file by name; a symbolic link put in its place (even one to
+// the very file just encoded) is not followed.
+TEST_F(StreamLifecycle, TagIsNeverWrittenThroughASymbolicLink)
+{
+    const std::string encoded = m_dir / "tone.mp3";
+    const EncodedStream stream = EncodeTone(MakeEncoderConfig(44100, 2, 128), encoded, 0.5);
+    ASSERT_EQ(stream.error, BE_ERR_SUCCESSFUL);
+    const std::string link = m_dir / "link.mp3";
+    std::filesystem::create_symlink(encoded, link);
+    const auto before = ReadFileBytes(encoded);
+
+    EXPECT_EQ(Lame().writeInfoTag(stream.handle, link.c_str()), BE_ERR_INVALID_FORMAT_PARAMETERS);
+    EXPECT_EQ(ReadFileBytes(encoded), before);
+    EXPECT_FALSE(HasInfoTag(encoded));
+}
+
+} // namespace

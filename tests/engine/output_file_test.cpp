@@ -1,0 +1,167 @@
+#include "conversion_harness.h"
+#include "mp3_frames.h"
+#include "platform/part_file.h"
+
+#include "fixtures.h"
+#include "temp_dir.h"
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+AacFixture Stereo(double seconds)
+{
+    AacFixture f;
+    f.seconds = seconds;
+    return f;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteAll(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<std::string> Names(const TempDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool AnyLineStartsWith(const std::vector<std::string>& lines, const std::string& start)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+}
+
+TEST(PartFile, EachCreationGetsAHiddenNameOfItsOwnInTheDestinationFolder)
+{
+    TempDir dir;
+    std::string first;
+    std::string second;
+    const int a = CreatePartFile(dir / "song.mp3", first);
+    const int b = CreatePartFile(dir / "song.mp3", second);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    close(a);
+    close(b);
+    EXPECT_NE(first, second) << "two writers into one folder never share a part file";
+    for (const std::string& part : {first, second}) {
+        EXPECT_EQ(part.rfind(dir / ".song.mp3.", 0), 0u) << part;
+        EXPECT_EQ(part.substr(part.size() - 5), ".part") << part;
+    }
+}
+
+TEST(PartFile, CommitNeverReplacesAFileAndTakesTheNextFreeName)
+{
+    TempDir dir;
+    WriteAll(dir / "song.mp3", "first");
+    WriteAll(dir / "song (2).mp3", "second");
+    std::string part;
+    const int fd = CreatePartFile(dir / "song.mp3", part);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "new", 3), 3);
+    close(fd);
+
+    EXPECT_EQ(CommitPartFile(part, dir / "song.mp3"), dir / "song (3).mp3");
+    EXPECT_EQ(ReadAll(dir / "song.mp3"), "first");
+    EXPECT_EQ(ReadAll(dir / "song (2).mp3"), "second");
+    EXPECT_EQ(ReadAll(dir / "song (3).mp3"), "new");
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"song (2).mp3", "song (3).mp3", "song.mp3"}));
+}
+
+TEST(PartFile, ADotInAFolderNameIsNoExtension)
+{
+    EXPECT_EQ(NumberedName("/m/my.music/track", 2), "/m/my.music/track (2)");
+    EXPECT_EQ(NumberedName("/m/a.b.mp3", 4), "/m/a.b (4).mp3");
+}
+
+TEST(OutputFile, AConvertedFileLeavesOnlyItsFinalName)
+{
+    TempDir dir;
+    const std::string source = Fixture("output-stereo.mp4", Stereo(1));
+    ConversionHarness harness;
+    auto task = harness.Task(source, dir / "song.mp3", 2, 44100, 44100);
+    ASSERT_TRUE(harness.Run(task));
+    EXPECT_TRUE(harness.State().m_running);
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"song.mp3"});
+    EXPECT_TRUE(ReadMp3Frames(dir / "song.mp3").infoTag);
+}
+
+TEST(OutputFile, ANameTakenWhileTheTaskRanGoesToTheNextFreeName)
+{
+    TempDir dir;
+    const std::string source = Fixture("output-stereo.mp4", Stereo(1));
+    const std::string destination = dir / "song.mp3";
+    ConversionHarness harness;
+    auto task = harness.Task(source, destination, 2, 44100, 44100);
+    // Another program creates the file after the batch chose the name.
+    WriteAll(destination, "someone else's file");
+    ASSERT_TRUE(harness.Run(task));
+
+    EXPECT_TRUE(harness.State().m_running) << "a taken name is no failure";
+    EXPECT_EQ(ReadAll(destination), "someone else's file");
+    EXPECT_EQ(task->m_destination, dir / "song (2).mp3");
+    const Mp3Summary mp3 = ReadMp3Frames(dir / "song (2).mp3");
+    EXPECT_TRUE(mp3.intact && mp3.infoTag);
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"song (2).mp3", "song.mp3"}));
+    EXPECT_TRUE(AnyLineStartsWith(harness.LinesAt(LogWarning), destination + " was taken meanwhile"));
+}
+
+// The index in front, the media data cut short: decoding fails after the encoder began.
+TEST(OutputFile, AFailedTaskRemovesItsUnfinishedFileAndSaysSo)
+{
+    TempDir dir;
+    AacFixture spec = Stereo(4);
+    spec.moovFirst = true;
+    const std::string whole = ReadAll(Fixture("output-index-first.mp4", spec));
+    const std::string source = dir / "truncated.mp4";
+    WriteAll(source, whole.substr(0, whole.size() * 2 / 3));
+    ConversionHarness harness;
+    ASSERT_TRUE(harness.Run(harness.Task(source, dir / "truncated.mp3", 2, 44100, 4 * 88200)));
+
+    EXPECT_FALSE(harness.State().m_running);
+    EXPECT_EQ(harness.LinesAt(LogError), std::vector<std::string>{"Reading from MP4 file failed."});
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"truncated.mp4"}) << "no MP3, no part file";
+    EXPECT_TRUE(AnyLineStartsWith(harness.LinesAt(LogWarning), "Removed the unfinished file " + dir.path() + "/.truncated.mp3."));
+}
+
+// A file size limit (as "ulimit -f" sets) makes a write come up short half-way.
+TEST(OutputFile, AWriteErrorLeavesNoFileAndNoTag)
+{
+    TempDir dir;
+    const std::string source = Fixture("output-long.mp4", Stereo(10));
+    ASSERT_FALSE(source.empty());
+    ConversionHarness harness;
+    auto task = harness.Task(source, dir / "limited.mp3", 2, 44100, 10 * 88200);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = 20000;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool ended = harness.Run(task);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(ended);
+
+    EXPECT_FALSE(harness.State().m_running);
+    EXPECT_EQ(harness.LinesAt(LogError), std::vector<std::string>{"Output file write error"});
+    EXPECT_TRUE(Names(dir).empty()) << "nothing half-written stays behind";
+}
+
+} // namespace
