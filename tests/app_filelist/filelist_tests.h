@@ -45,6 +45,7 @@ private slots:
     void anErrorClearsEveryFlag();
     void shortLoadNeverShowsTheBusyWindow();
     void stopLoadingEndsTheLoadBounded();
+    void survivesItsWindowGoingFirst();
 };
 
 class PanelCommandsTest : public QObject {

@@ -277,3 +277,18 @@ void PanelLoadTest::stopLoadingEndsTheLoadBounded()
     QTRY_VERIFY_WITH_TIMEOUT(stuck.read->load() >= 6, 30000);
     QCoreApplication::processEvents();
 }
+
+void PanelLoadTest::survivesItsWindowGoingFirst()
+{
+    GatedReader gated;
+    gated.gate->store(3);
+    auto* window = new ListWindow;
+    FileListPanel panel(&window->list(), window, gated.Reader());
+    panel.AddFiles(NumberPaths(10));
+    QTRY_VERIFY_WITH_TIMEOUT(gated.read->load() >= 3, 30000);
+    delete window;
+    gated.gate->store(1 << 30);
+    QVERIFY(panel.StopLoading(30000));
+    QVERIFY(!panel.IsLoading());
+    QVERIFY(panel.Files(false).empty());
+}
