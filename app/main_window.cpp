@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -25,8 +26,10 @@ constexpr const char* kPlacementSection = "Position";
 constexpr int kToolbarIcon = 48;
 // A load still running at close gets this long to stop before it is left behind.
 constexpr uint32_t kCloseLoadWaitMs = 2000;
-// The default widths were chosen for a font 13 pixels high.
-constexpr double kDefaultWidthFontHeight = 13.0;
+// The default widths were chosen for a small font in which a Last Modified cell, the
+// widest fixed text, takes kDefaultDateWidth pixels of its column's 120.
+constexpr const char* kWidestDate = "0000/00/00 00:00:00";
+constexpr double kDefaultDateWidth = 104.0;
 
 struct CommandSpec {
     int id;
@@ -122,6 +125,10 @@ void CKIRODlg::CreateCommands()
     listMenu->addAction(Command(ID_FILE_OPEN));
     listMenu->addAction(Command(ID_FILE_PROPERTIES));
     listMenu->setDefaultAction(Command(ID_CONVERT_SELECTED));
+    // The menu measures an item with the action's font, so the bold default item fits.
+    QFont bold = Command(ID_CONVERT_SELECTED)->font();
+    bold.setBold(true);
+    Command(ID_CONVERT_SELECTED)->setFont(bold);
 }
 
 QAction* CKIRODlg::Command(int id) const
@@ -183,7 +190,7 @@ void CKIRODlg::CreateFileList()
 
 int CKIRODlg::ScaledDefaultWidth(int width) const
 {
-    const double scale = std::max(1.0, fontMetrics().height() / kDefaultWidthFontHeight);
+    const double scale = std::max(1.0, fontMetrics().horizontalAdvance(kWidestDate) / kDefaultDateWidth);
     return static_cast<int>(width * scale);
 }
 
@@ -218,8 +225,15 @@ FileListState CKIRODlg::CurrentListState() const
 
 void CKIRODlg::RestorePlacement()
 {
-    if (!placementStore.Restore(this, kPlacementKey, kPlacementSection))
-        showMaximized();
+    if (placementStore.Restore(this, kPlacementKey, kPlacementSection))
+        return;
+    // The size it returns to when un-maximised, and keeps where nothing maximises it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        resize(area.width() * 3 / 4, area.height() * 3 / 4);
+        move(area.center() - rect().center());
+    }
+    showMaximized();
 }
 
 void CKIRODlg::Activate(const QStringList& files)

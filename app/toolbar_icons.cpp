@@ -44,10 +44,11 @@ QIcon AboutIcon()
 QIcon SortImage(int image)
 {
     switch (image) {
+    // Ours in every theme: the themes' sort icons are toolbar pictures, not header marks.
     case 1:
-        return Themed("view-sort-ascending", "sort-ascending.svg");
+        return Ours("sort-ascending.svg");
     case 2:
-        return Themed("view-sort-descending", "sort-descending.svg");
+        return Ours("sort-descending.svg");
     default: {
         QPixmap empty(16, 16);
         empty.fill(Qt::transparent);
