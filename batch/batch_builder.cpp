@@ -1,17 +1,28 @@
 #include "batch/batch_builder.h"
 
 #include "platform/folders.h"
+#include "platform/known_folders.h"
+
+std::string OutputFolderOf(const std::string& desDir)
+{
+    // A folder typed without its final "/" still means that folder, and an empty one
+    // means the default folder, never the current directory of the process.
+    if (desDir.empty())
+        return DefaultOutputFolder();
+    return desDir.back() == '/' ? desDir : desDir + '/';
+}
 
 std::string DestinationFor(const std::string& desDir, const std::string& name)
 {
     const size_t dot = name.find_last_of('.');
-    return desDir + (dot == std::string::npos ? std::string() : name.substr(0, dot + 1)) + "mp3";
+    return OutputFolderOf(desDir) + (dot == std::string::npos ? std::string() : name.substr(0, dot + 1)) + "mp3";
 }
 
 size_t BuildBatch(CConvProg& prog, const std::vector<ListedFile>& files, const EncoderSettings& settings)
 {
-    if (!IsFolder(settings.DesDir))
-        CreateFolderTree(settings.DesDir);
+    const std::string folder = OutputFolderOf(settings.DesDir);
+    if (!IsFolder(folder))
+        CreateFolderTree(folder);
     size_t added = 0;
     for (const ListedFile& file : files) {
         if (file.entry.unreadable)
@@ -19,7 +30,7 @@ size_t BuildBatch(CConvProg& prog, const std::vector<ListedFile>& files, const E
         const OutputFormat out = DeriveOutputFormat(settings, file.entry.channels, file.entry.sampleRate, file.entry.totalSamples);
         CConversionTask task;
         task.m_source = file.folder + file.name;
-        task.m_destination = DestinationFor(settings.DesDir, file.name);
+        task.m_destination = DestinationFor(folder, file.name);
         task.m_sourceRate = file.entry.sampleRate;
         task.m_sourceChannels = file.entry.channels;
         task.m_channels = out.channels;

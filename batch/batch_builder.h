@@ -13,11 +13,15 @@ struct ListedFile {
     FileEntry entry;
 };
 
-// The destination of a source name: the output folder, then the name up to and including
-// its last ".", then "mp3" (a name without "." gives just "mp3").
+// The folder the MP3 files go to: desDir with a final "/" (added when missing), or the
+// default output folder when desDir is empty.
+std::string OutputFolderOf(const std::string& desDir);
+
+// The destination of a source name: the output folder (OutputFolderOf), then the name up
+// to and including its last ".", then "mp3" (a name without "." gives just "mp3").
 std::string DestinationFor(const std::string& desDir, const std::string& name);
 
-// Creates the output folder when it is missing (a failure shows later, per task), then
+// Creates the output folder (OutputFolderOf) when it is missing (a failure shows later, per task), then
 // appends one task per readable file, in order, and adds up m_overallTotal. Returns the
 // number of tasks appended.
 size_t BuildBatch(CConvProg& prog, const std::vector<ListedFile>& files, const EncoderSettings& settings);

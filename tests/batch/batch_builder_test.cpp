@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 namespace {
 
 TEST(BatchBuilder, DestinationKeepsTheNameUpToItsLastDot)
@@ -13,7 +16,14 @@ TEST(BatchBuilder, DestinationKeepsTheNameUpToItsLastDot)
     EXPECT_EQ(DestinationFor("/out/", "song.mp4"), "/out/song.mp3");
     EXPECT_EQ(DestinationFor("/out/", "live.at.home.m4a"), "/out/live.at.home.mp3");
     EXPECT_EQ(DestinationFor("/out/", "noext"), "/out/mp3");
-    EXPECT_EQ(DestinationFor("/out", "song.mp4"), "/outsong.mp3") << "the folder text is used as it stands";
+}
+
+TEST(BatchBuilder, DestinationStaysInsideAFolderTypedWithoutItsSeparator)
+{
+    EXPECT_EQ(DestinationFor("/out", "song.mp4"), "/out/song.mp3");
+    EXPECT_EQ(DestinationFor("/", "song.mp4"), "/song.mp3");
+    EXPECT_EQ(OutputFolderOf("/music/out"), "/music/out/");
+    EXPECT_EQ(OutputFolderOf("/music/out/"), "/music/out/");
 }
 
 FileEntry Entry(uint32_t rate, uint32_t channels, uint64_t samples, bool unreadable = false)
@@ -71,6 +81,56 @@ TEST(BatchBuilder, OneTaskPerReadableFileInListOrder)
         total += t.m_totalSamples;
     }
     EXPECT_EQ(prog->m_overallTotal.load(), total);
+}
+
+// HOME pointed at a temporary folder for the life of the object.
+class ScopedHome {
+public:
+    explicit ScopedHome(const std::string& home)
+    {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+            const char* old = std::getenv(name);
+            m_saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        }
+        setenv("HOME", home.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    ~ScopedHome()
+    {
+        for (const auto& [name, value] : m_saved) {
+            if (value)
+                setenv(name, value->c_str(), 1);
+            else
+                unsetenv(name);
+        }
+    }
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> m_saved;
+};
+
+TEST(BatchBuilder, OutputFolderWithoutSeparatorOrEmptyKeepsTheMp3sInsideAFolder)
+{
+    TempDir dir;
+    ScopedHome home(dir.path());
+    const struct {
+        std::string desDir;
+        std::string folder;
+    } cases[] = {
+        {dir / "typed", dir / "typed/"},
+        {"", dir / "Music/"}, // the default output folder of a home without user dirs
+    };
+    const std::vector<ListedFile> files = {{"/music/", "one.mp4", Entry(44100, 2, 1000)}};
+    for (const auto& c : cases) {
+        EncoderSettings settings;
+        settings.DesDir = c.desDir;
+        auto prog = std::make_shared<CConvProg>(nullptr, std::make_shared<MessageQueue>([](Message&) {}));
+
+        ASSERT_EQ(BuildBatch(*prog, files, settings), 1u);
+
+        EXPECT_EQ(prog->m_tasks[0].m_destination, c.folder + "one.mp3") << "DesDir \"" << c.desDir << "\"";
+        EXPECT_TRUE(IsFolder(c.folder)) << "the output folder is created";
+    }
 }
 
 } // namespace

@@ -1,0 +1,39 @@
+#pragma once
+#include "app/file_list.h"
+
+#include <QString>
+
+class CReportCtrl;
+class QWidget;
+
+// The row commands of the file list. All run on the UI thread.
+
+// The first selected row in list order, or -1.
+int FirstSelectedRow(const CReportCtrl& list);
+// The row's record when the row belongs to files, else null.
+FileEntry* RowEntry(const CReportCtrl& list, const FileList& files, int row);
+// The row that holds entry now (rows move with sorts and removals), or -1.
+int FindRowOf(const CReportCtrl& list, const FileEntry* entry);
+// Path cell followed by Name cell.
+QString RowPath(const CReportCtrl& list, int row);
+
+enum class OpenResult { Opened, NotFound, NotRegular, NoApplication };
+// Opens a regular file with the desktop's opener (never through a shell).
+OpenResult OpenListedFile(const QString& path);
+
+// Asks the file manager to show the file's properties over D-Bus, without blocking;
+// when no file manager answers within a few seconds, shows our own properties window.
+void ShowFileProperties(QWidget* parent, const QString& path, const FileEntry& entry);
+
+// Renames folder/oldName to newName in the same folder; refuses names that are not
+// plain file names and never replaces an existing file.
+bool RenameListedFile(const QString& folder, const QString& oldName, const QString& newName);
+
+// Removes the row of entry and its record; false when neither is listed.
+bool RemoveListedRow(CReportCtrl& list, FileList& files, const FileEntry* entry);
+// Removes every selected row; returns how many went. Never touches a running load.
+int RemoveSelectedRows(CReportCtrl& list, FileList& files);
+// Selects every row. Never touches a running load.
+void SelectAllRows(CReportCtrl& list, FileList& files);
+// What the selected rows add up to.
+SelectionSummary SummariseSelection(const CReportCtrl& list, const FileList& files);

@@ -1,0 +1,75 @@
+#pragma once
+#include "library/file_entry.h"
+
+#include <QString>
+#include <memory>
+#include <unordered_map>
+
+// One file as the loader finishes it: its record and the texts of its row.
+struct FileRow {
+    FileEntry entry;
+    QString name;      // with its extension
+    QString folder;    // ends with "/"
+    QString type;      // the extension in upper case, or "Unknown"
+    QString modified;  // local time, "yyyy/MM/dd HH:mm:ss"; empty when unknown
+    QString duration;
+    QString frequency;
+    QString channel;
+    QString mimeType;  // names the row's image, one per type
+    QString iconName;
+    QString genericIconName;
+};
+
+// What the selected rows add up to.
+struct SelectionSummary {
+    int count = 0;
+    double sizeMB = 0.0;
+    double durationSec = 0.0;
+};
+
+// The file list without its widget: the records of the listed rows, the running totals
+// and the guards of a load and of bulk changes. It belongs to the UI thread; the loader
+// never sees it. A row's user data is the FileEntry held here, which is how a row is
+// found again after a sort or a removal.
+class FileList {
+public:
+    // Takes a copy of the record for a new row and counts it in the totals.
+    FileEntry* Add(const FileEntry& entry);
+    // Takes the record out of the totals and frees it; false when it is not listed.
+    bool Remove(const FileEntry* entry);
+    bool Contains(const FileEntry* entry) const;
+
+    int Count() const { return int(m_entries.size()); }
+    double TotalSizeMB() const { return m_totalSizeMB; }
+    double TotalDurationSec() const { return m_totalDurationSec; }
+
+    // Status pane 0: "%d file(s)   %.2f MB   hh:mm:ss", or "No file".
+    QString TotalsText() const;
+    // Status pane 1: "%d file(s) selected, %.2f MB   hh:mm:ss", or "No file selected".
+    static QString SelectionText(const SelectionSummary& selection);
+
+    // A load runs from its start until its last row is in the list and sorted.
+    bool IsLoading() const { return m_loading; }
+    void SetLoading(bool loading) { m_loading = loading; }
+
+    // Bulk changes (Remove, Select all) hold this guard so that the list's per-row
+    // notifications do not each recount the selection. It never touches a load.
+    class BulkChange {
+    public:
+        explicit BulkChange(FileList& list) : m_list(list) { ++m_list.m_bulkDepth; }
+        ~BulkChange() { --m_list.m_bulkDepth; }
+        BulkChange(const BulkChange&) = delete;
+        BulkChange& operator=(const BulkChange&) = delete;
+
+    private:
+        FileList& m_list;
+    };
+    bool InBulkChange() const { return m_bulkDepth > 0; }
+
+private:
+    std::unordered_map<const FileEntry*, std::unique_ptr<FileEntry>> m_entries;
+    double m_totalSizeMB = 0.0;
+    double m_totalDurationSec = 0.0;
+    bool m_loading = false;
+    int m_bulkDepth = 0;
+};

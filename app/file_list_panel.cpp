@@ -1,0 +1,337 @@
+#include "app/file_list_panel.h"
+
+#include "app/busy_dialog.h"
+#include "app/file_commands.h"
+#include "platform/message_box.h"
+#include "ui/report/report_ctrl.h"
+#include "ui/window_message.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+// The UI thread appends rows for at most this long at a time, so the window keeps
+// answering input while a large load arrives.
+constexpr qint64 kAppendSliceMs = 15;
+
+const char* const kLoadingCaption = "Loading files, this may takes up to minutes, please wait...";
+const char* const kLoadError = "An Error Occurred While Loading Files!";
+const char* const kRenameError = "Fail to Rename File!";
+const char* const kNotFoundQuestion = "File NOT Found!  Remove It from the List?";
+const char* const kNoApplication = "There is no application associated with the given file name extension.";
+const char* const kNotRegular = "Only regular files can be opened.";
+
+std::string Native(const QString& text)
+{
+    return QFile::encodeName(text).toStdString();
+}
+
+} // namespace
+
+FileListPanel::FileListPanel(CReportCtrl* list, QWidget* window, QObject* parent)
+    : FileListPanel(list, window, ReadFileRow, parent)
+{
+}
+
+FileListPanel::FileListPanel(CReportCtrl* list, QWidget* window, FileReader reader, QObject* parent)
+    : QObject(parent), m_list(list), m_window(window)
+{
+    m_loader = new FileLoader(std::move(reader), this);
+    connect(m_loader, &FileLoader::RowsReady, this, &FileListPanel::OnRowsReady);
+    connect(m_loader, &FileLoader::Finished, this,
+            [this](bool, const QString& error) { OnLoaderFinished(error); });
+    m_busy = new CBusyDialog(window);
+    m_appendTimer = new QTimer(this);
+    m_appendTimer->setSingleShot(true);
+    m_appendTimer->setInterval(0);
+    connect(m_appendTimer, &QTimer::timeout, this, &FileListPanel::AppendPendingRows);
+
+    m_list->SetSmallImageList(m_icons.Images());
+    m_list->SetNotifyWindow(window);
+    m_list->EnableCellEditing(true);
+    if (window)
+        window->installEventFilter(this);
+    ConnectSelection();
+}
+
+FileListPanel::~FileListPanel()
+{
+    // The rows point at records that die with this object.
+    if (m_list) {
+        m_list->SetSmallImageList(nullptr);
+        const int count = m_list->GetItemCount();
+        for (int row = 0; row < count; ++row)
+            m_list->SetRowUserData(row, nullptr);
+    }
+    delete m_busy;
+}
+
+void FileListPanel::ConnectSelection()
+{
+    if (m_selectionConnected || !m_list->selectionModel())
+        return;
+    m_selectionConnected = true;
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_files.InBulkChange())
+            emit SelectionChanged();
+    });
+}
+
+void FileListPanel::ChooseAndAddFiles()
+{
+    if (IsLoading())
+        return;
+    const QStringList paths = QFileDialog::getOpenFileNames(
+        m_window, QStringLiteral("Add Files"), QString(),
+        QStringLiteral("MP4 audio (*.mp4 *.m4a *.m4b);;All files (*)"));
+    if (!paths.isEmpty())
+        AddFiles(paths);
+}
+
+void FileListPanel::AddFiles(const QStringList& paths)
+{
+    if (IsLoading() || paths.isEmpty())
+        return;
+    std::vector<std::string> native;
+    native.reserve(size_t(paths.size()));
+    for (const QString& path : paths)
+        native.push_back(Native(path));
+    if (!m_loader->Start(std::move(native)))
+        return;
+    m_files.SetLoading(true);
+    m_loaderDone = false;
+    m_loadError.clear();
+    if (m_window) {
+        m_windowTitle = m_window->windowTitle();
+        m_window->setWindowTitle(QString::fromLatin1(kLoadingCaption));
+    }
+    m_busy->Begin([loader = m_loader] { return loader->CurrentPath(); }, [loader = m_loader] { loader->RequestStop(); });
+    emit LoadingChanged(true);
+}
+
+void FileListPanel::OnRowsReady(const std::vector<FileRow>& rows)
+{
+    m_pending.insert(m_pending.end(), rows.begin(), rows.end());
+    if (!m_appendTimer->isActive())
+        m_appendTimer->start();
+}
+
+void FileListPanel::AppendPendingRows()
+{
+    if (!m_list) {
+        m_pending.clear();
+    } else if (!m_pending.empty()) {
+        QElapsedTimer slice;
+        slice.start();
+        while (!m_pending.empty() && !slice.hasExpired(kAppendSliceMs)) {
+            const FileRow& row = m_pending.front();
+            FileEntry* entry = m_files.Add(row.entry);
+            if (AppendFileRow(*m_list, row, entry, m_icons.ImageFor(row)) < 0)
+                m_files.Remove(entry);
+            m_pending.pop_front();
+        }
+        emit TotalsChanged();
+    }
+    if (!m_pending.empty())
+        m_appendTimer->start();
+    else if (m_loaderDone && m_files.IsLoading())
+        FinishLoad();
+}
+
+void FileListPanel::OnLoaderFinished(const QString& error)
+{
+    m_loaderDone = true;
+    m_loadError = error;
+    if (!m_appendTimer->isActive())
+        AppendPendingRows();
+}
+
+// Every way a load ends comes here: all its rows in, normally, cancelled or failed.
+void FileListPanel::FinishLoad()
+{
+    m_files.SetLoading(false);
+    m_busy->End();
+    if (m_window)
+        m_window->setWindowTitle(m_windowTitle);
+    if (m_list) {
+        const int count = m_list->GetItemCount();
+        if (count > 0 && !m_list->GetSortKeys().empty())
+            m_list->SortRowRange(0, count - 1, true);
+    }
+    emit TotalsChanged();
+    emit SelectionChanged();
+    emit LoadingChanged(false);
+    if (!m_loadError.isEmpty())
+        ShowMessageBox(kLoadError, MB_OK | MB_ICONERROR);
+}
+
+bool FileListPanel::IsLoading() const
+{
+    return m_files.IsLoading();
+}
+
+bool FileListPanel::StopLoading(uint32_t waitMs)
+{
+    if (!IsLoading())
+        return true;
+    m_loader->RequestStop();
+    if (!m_loader->Wait(waitMs))
+        return false;
+    // The thread has ended and handed over its last rows: take them in now.
+    m_appendTimer->stop();
+    while (!m_pending.empty())
+        AppendPendingRows();
+    if (m_files.IsLoading())
+        FinishLoad();
+    return true;
+}
+
+QString FileListPanel::TotalsText() const
+{
+    return m_files.TotalsText();
+}
+
+QString FileListPanel::SelectionText() const
+{
+    if (!m_list)
+        return FileList::SelectionText({});
+    return FileList::SelectionText(SummariseSelection(*m_list, m_files));
+}
+
+std::vector<ListedFile> FileListPanel::Files(bool selectedOnly) const
+{
+    std::vector<ListedFile> files;
+    if (!m_list)
+        return files;
+    const int count = m_list->GetItemCount();
+    for (int row = 0; row < count; ++row) {
+        if (selectedOnly && !(m_list->QueryRowStates(row) & ROWSTATE_SELECTED))
+            continue;
+        const FileEntry* entry = RowEntry(*m_list, m_files, row);
+        if (!entry)
+            continue;
+        files.push_back(ListedFile{Native(m_list->GetCellText(row, kPathColumn)),
+                                   Native(m_list->GetCellText(row, kNameColumn)), *entry});
+    }
+    return files;
+}
+
+void FileListPanel::OpenSelected()
+{
+    const int row = m_list ? FirstSelectedRow(*m_list) : -1;
+    const FileEntry* entry = row >= 0 ? RowEntry(*m_list, m_files, row) : nullptr;
+    if (!entry)
+        return;
+    switch (OpenListedFile(RowPath(*m_list, row))) {
+    case OpenResult::Opened:
+        break;
+    case OpenResult::NotFound:
+        // The answer waits in a modal loop: look the record up again afterwards.
+        if (ShowMessageBox(kNotFoundQuestion, MB_YESNO | MB_ICONWARNING) == IDYES)
+            RemoveEntry(entry);
+        break;
+    case OpenResult::NotRegular:
+        ShowMessageBox(kNotRegular, MB_OK | MB_ICONWARNING);
+        break;
+    case OpenResult::NoApplication:
+        ShowMessageBox(kNoApplication, MB_OK | MB_ICONWARNING);
+        break;
+    }
+}
+
+void FileListPanel::RemoveEntry(const FileEntry* entry)
+{
+    if (!m_list || !m_files.Contains(entry))
+        return;
+    {
+        FileList::BulkChange guard(m_files);
+        RemoveListedRow(*m_list, m_files, entry);
+        m_list->RefreshRowColors(false);
+    }
+    emit TotalsChanged();
+    emit SelectionChanged();
+}
+
+void FileListPanel::ShowPropertiesOfSelected()
+{
+    const int row = m_list ? FirstSelectedRow(*m_list) : -1;
+    const FileEntry* entry = row >= 0 ? RowEntry(*m_list, m_files, row) : nullptr;
+    if (entry)
+        ShowFileProperties(m_window, RowPath(*m_list, row), *entry);
+}
+
+void FileListPanel::RenameSelected()
+{
+    const int row = m_list ? FirstSelectedRow(*m_list) : -1;
+    if (row < 0 || !RowEntry(*m_list, m_files, row))
+        return;
+    if (!m_list->IsEditableColumn(kNameColumn)) {
+        m_list->EnableCellEditing(true);
+        m_list->AddEditableColumn(kNameColumn);
+    }
+    m_list->OpenCellEditor(row, kNameColumn);
+}
+
+void FileListPanel::RemoveSelected()
+{
+    if (!m_list)
+        return;
+    RemoveSelectedRows(*m_list, m_files);
+    emit TotalsChanged();
+    emit SelectionChanged();
+}
+
+void FileListPanel::SelectAll()
+{
+    if (!m_list)
+        return;
+    SelectAllRows(*m_list, m_files);
+    emit SelectionChanged();
+}
+
+// The list reports a changed cell to the main window; the rename of a Name cell is ours.
+bool FileListPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_window || event->type() != WindowMessageEvent::EventType())
+        return false;
+    Message& msg = static_cast<WindowMessageEvent*>(event)->message();
+    if (msg.id != WM_LIST_CELLEDITED)
+        return false;
+    const auto* list = std::any_cast<CReportCtrl*>(&msg.lParam);
+    const auto* cell = std::any_cast<const ListCell*>(&msg.wParam);
+    if (!list || *list != m_list || !cell || !*cell)
+        return false;
+    OnCellEdited((*cell)->row, (*cell)->column);
+    return true;
+}
+
+void FileListPanel::OnCellEdited(int row, int column)
+{
+    if (column != kNameColumn)
+        return;
+    FileEntry* entry = RowEntry(*m_list, m_files, row);
+    if (!entry)
+        return;
+    const QString folder = m_list->GetCellText(row, kPathColumn);
+    const QString oldName = m_list->GetEditOriginalText();
+    const QString newName = m_list->GetCellText(row, kNameColumn);
+    // Out of the list's editor call: the rename may show a modal message.
+    QTimer::singleShot(0, this, [this, entry, folder, oldName, newName] { RenameRow(entry, folder, oldName, newName); });
+}
+
+void FileListPanel::RenameRow(FileEntry* entry, const QString& folder, const QString& oldName, const QString& newName)
+{
+    if (!m_list || !m_files.Contains(entry) || oldName == newName)
+        return;
+    if (RenameListedFile(folder, oldName, newName))
+        return;
+    const int row = FindRowOf(*m_list, entry);
+    if (row >= 0)
+        m_list->SetCellText(row, kNameColumn, oldName);
+    ShowMessageBox(kRenameError, MB_OK);
+}

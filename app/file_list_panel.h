@@ -1,0 +1,78 @@
+#pragma once
+#include "app/file_list.h"
+#include "app/file_list_rows.h"
+#include "app/file_loader.h"
+#include "batch/batch_builder.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+class CBusyDialog;
+class CReportCtrl;
+class QTimer;
+class QWidget;
+
+// The file list of the main window: its rows and records, the loader, the busy window
+// and the row commands. The list widget is created and its columns set up by the main
+// window; everything here runs on the UI thread, and only the UI thread touches a row,
+// a cell or a listed record.
+class FileListPanel : public QObject {
+    Q_OBJECT
+public:
+    FileListPanel(CReportCtrl* list, QWidget* window, QObject* parent = nullptr);
+    // With another reader of files in place of the real one (tests and benchmarks).
+    FileListPanel(CReportCtrl* list, QWidget* window, FileReader reader, QObject* parent = nullptr);
+    ~FileListPanel() override;
+
+    void ChooseAndAddFiles();                // open-file dialog on the UI thread, then AddFiles
+    void AddFiles(const QStringList& paths); // loader thread + busy dialog; refused while a load runs
+    void OpenSelected();
+    void ShowPropertiesOfSelected();
+    void RenameSelected();                   // opens the in-place editor
+    void RemoveSelected();
+    void SelectAll();
+    std::vector<ListedFile> Files(bool selectedOnly) const;
+    bool IsLoading() const;
+    bool StopLoading(uint32_t waitMs);       // bounded; false when the loader did not end
+    QString TotalsText() const;              // status pane 0 text
+    QString SelectionText() const;           // status pane 1 text
+
+    const FileList& State() const { return m_files; }
+    CBusyDialog* BusyDialog() const { return m_busy; }
+
+signals:
+    void TotalsChanged();
+    void LoadingChanged(bool loading);
+    void SelectionChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnRowsReady(const std::vector<FileRow>& rows);
+    void AppendPendingRows();
+    void OnLoaderFinished(const QString& error);
+    void FinishLoad();
+    void ConnectSelection();
+    void OnCellEdited(int row, int column);
+    void RenameRow(FileEntry* entry, const QString& folder, const QString& oldName, const QString& newName);
+    void RemoveEntry(const FileEntry* entry);
+
+    QPointer<CReportCtrl> m_list;
+    QPointer<QWidget> m_window;
+    FileList m_files;
+    FileListIcons m_icons;
+    FileLoader* m_loader = nullptr;
+    CBusyDialog* m_busy = nullptr;
+    QTimer* m_appendTimer = nullptr;
+    std::deque<FileRow> m_pending;
+    bool m_loaderDone = true;
+    QString m_loadError;
+    QString m_windowTitle;
+    bool m_selectionConnected = false;
+};
