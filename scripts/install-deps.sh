@@ -13,7 +13,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth x11-apps imagemagick
   time ccache
-  dbus dbus-x11 at-spi2-core python3-pyatspi fonts-dejavu-core
+  dbus dbus-x11 at-spi2-core python3-pyatspi fonts-dejavu-core xdotool
+  qt6-gtk-platformtheme
 )
 
 missing=()

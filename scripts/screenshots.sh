@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Screenshots of the desktop program's windows in a light and a dark palette and at 2x
+# scale, each look in a private X display and D-Bus session: out/screenshots/*.png.
+# Usage: scripts/screenshots.sh [build dir]
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+BUILD=${1:-build}
+OUT=out/screenshots
+
+cmake --build "$BUILD" --target tonvera >/dev/null
+mkdir -p "$OUT"
+rm -f "$OUT"/*.png
+
+# pyatspi belongs to the system's Python, which need not be the first python3 in PATH.
+PYTHON=/usr/bin/python3
+[ -x "$PYTHON" ] || PYTHON=python3
+
+for look in light dark 2x; do
+  "$PYTHON" tests/e2e/screenshots.py --binary "$BUILD/bin/tonvera" --out "$OUT" "$look"
+done
+ls "$OUT"/*.png

@@ -1,0 +1,56 @@
+"""Small MP4 files made with ffmpeg at test time, and one that only looks like an MP4."""
+
+import os
+import subprocess
+
+
+def make_mp4(path, seconds, frequency=440, rate=44100, channels=2):
+    """An AAC track in an MP4 container: a sine tone of the given length."""
+    layout = "mono" if channels == 1 else "stereo"
+    subprocess.run(
+        ["ffmpeg", "-nostdin", "-loglevel", "error", "-y",
+         "-f", "lavfi", "-i", f"sine=frequency={frequency}:sample_rate={rate}:duration={seconds}",
+         "-af", f"aformat=channel_layouts={layout}",
+         "-c:a", "aac", "-b:a", "64k", path],
+        check=True)
+    return path
+
+
+def make_damaged(path):
+    """A file with the MP4 extension whose content is no MP4: the list shows it as
+    "Unknown" and every conversion skips it."""
+    with open(path, "wb") as out:
+        out.write(b"\x00\x00\x00\x18ftypisom" + os.urandom(4000))
+    return path
+
+
+def make_folder(folder, specs, damaged=()):
+    """specs: (name, seconds, channels); returns the paths in the order given."""
+    os.makedirs(folder, exist_ok=True)
+    paths = []
+    for index, (name, seconds, channels) in enumerate(specs):
+        paths.append(make_mp4(os.path.join(folder, name), seconds,
+                              frequency=330 + 110 * index, channels=channels))
+    for name in damaged:
+        paths.append(make_damaged(os.path.join(folder, name)))
+    return paths
+
+
+def probe_audio(path):
+    """ffprobe's view of the first audio stream: codec, bit rate, channels, rate, duration."""
+    result = subprocess.run(
+        ["ffprobe", "-v", "error", "-select_streams", "a:0",
+         "-show_entries", "stream=codec_name,bit_rate,channels,sample_rate:format=duration,bit_rate",
+         "-of", "default=noprint_wrappers=1", path],
+        capture_output=True, text=True, check=True)
+    values = {}
+    for line in result.stdout.splitlines():
+        key, _, value = line.partition("=")
+        values.setdefault(key, value)
+    return values
+
+
+def decodes_cleanly(path):
+    """mpg123 decodes the whole file to nothing; returns (ok, messages)."""
+    result = subprocess.run(["mpg123", "-q", "-t", path], capture_output=True, text=True)
+    return result.returncode == 0 and "error" not in result.stderr.lower(), result.stderr

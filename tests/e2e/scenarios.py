@@ -1,0 +1,360 @@
+"""The end-to-end scenarios of the desktop program, each driven as a user would through
+the accessibility tree: the main window and its file list, the conversion in the progress
+window, the Options and About dialogs."""
+
+import os
+import re
+import time
+
+from accessible_ui import Table, extents, find_one, states_of, text_of
+from fixtures import decodes_cleanly, make_folder, make_mp4, probe_audio
+from polling import wait_until
+from tonvera_driver import blue_pixels, popup_item, red_pixels, wait_file
+
+SCENARIOS = {}
+
+
+def scenario(function):
+    SCENARIOS[function.__name__] = function
+    return function
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def file_state(path):
+    with open(path, "rb") as source:
+        return os.path.getsize(path), hash(source.read())
+
+
+# -- main window ---------------------------------------------------------------------------
+
+MAIN_FILES = [("b_long.mp4", 25, 2), ("c_short.mp4", 3, 2), ("a_mid.mp4", 12, 1)]
+BROKEN = "zz_broken.mp4"
+
+
+def _sizes(table):
+    return [float(text) for text in table.column_texts("Size(MB)")]
+
+
+def _sort_by_size_descending(app, table):
+    header = table.header("Size(MB)")
+    for _ in range(3):
+        app.click(header)
+        sizes = wait_until(lambda: _sizes(table) if _sizes(table) in (
+            sorted(_sizes(table)), sorted(_sizes(table), reverse=True)) else None,
+            30, "the rows sorted by Size(MB)")
+        if sizes == sorted(sizes, reverse=True) and sizes != sorted(sizes):
+            return sizes
+    raise AssertionError(f"clicking Size(MB) never sorted descending: {_sizes(table)}")
+
+
+def _hide_column(app, table, heading):
+    app.click(table.header("Name"), button=3)
+    menu = app.program.popup()
+    app.click(popup_item(menu, heading))
+    wait_until(lambda: table.column_width(heading) == 0 or
+               "showing" not in states_of(table.header(heading)),
+               30, f"the {heading} column to be hidden")
+
+
+def _rename(app, table, old, new):
+    app.click(table.cell(table.find_row("Name", old), table.column("Name")))
+    wait_until(lambda: table.selected_rows() == [table.find_row("Name", old)], 30, f"{old} selected")
+    app.session.key("F2")
+    wait_until(lambda: find_one(table.obj, "text", None), 30, "the in-place editor")
+    app.session.key("ctrl+a")
+    app.session.type_text(new)
+    app.session.key("Return")
+
+
+@scenario
+def main_window(ctx):
+    paths = make_folder(ctx.media, MAIN_FILES, damaged=[BROKEN])
+    app = ctx.start(ctx.media)
+    app.main_window()
+    table = app.wait_rows(4)
+
+    # First start: Name ascending, the damaged file flagged in red.
+    names = table.column_texts("Name")
+    check(names == sorted(names), f"the first load is not sorted by Name: {names}")
+    types = dict(zip(names, table.column_texts("Type")))
+    check(types[BROKEN] == "Unknown", f"the damaged file's type reads {types[BROKEN]!r}")
+    check(all(types[name] == "MP4" for name, _, _ in MAIN_FILES), f"types: {types}")
+    unknown = table.cell(table.find_row("Name", BROKEN), table.column("Type"))
+    check(red_pixels(app.session, unknown) > 5, "\"Unknown\" is not shown in red")
+
+    # Pane 0: every row, their size and the duration of the readable ones.
+    total_mb = sum(os.path.getsize(p) for p in paths) / (1024 * 1024)
+    total_s = sum(seconds for _, seconds, _ in MAIN_FILES)
+    totals = wait_until(app.totals, 30, "the totals in the status bar")
+    check(totals[0] == 4, f"pane 0 counts {totals[0]} files")
+    check(abs(totals[1] - total_mb) < 0.011, f"pane 0 says {totals[1]} MB, the files hold {total_mb:.3f}")
+    check(abs(totals[2] - total_s) <= 1, f"pane 0 says {totals[2]} s, the files last {total_s} s")
+
+    sizes = _sort_by_size_descending(app, table)
+    check(len(sizes) == 4, "rows lost by sorting")
+    duration_width = table.column_width("Duration")
+    _hide_column(app, table, "Duration")
+
+    # Rename on disk; a rename onto another file's name is refused and touches nothing.
+    _rename(app, table, "c_short.mp4", "renamed.mp4")
+    wait_file(os.path.join(ctx.media, "renamed.mp4"))
+    check(not os.path.exists(os.path.join(ctx.media, "c_short.mp4")), "the old name is still on disk")
+    wait_until(lambda: "renamed.mp4" in table.column_texts("Name"), 30, "the row to show the new name")
+
+    before = {n: file_state(os.path.join(ctx.media, n)) for n in ("renamed.mp4", "a_mid.mp4")}
+    _rename(app, table, "renamed.mp4", "a_mid.mp4")
+    box = app.message_box(re.compile("Fail to Rename File!"))
+    app.answer(box, "OK")
+    wait_until(lambda: sorted(table.column_texts("Name")).count("a_mid.mp4") == 1 and
+               "renamed.mp4" in table.column_texts("Name"), 30, "the row to show its old name again")
+    after = {n: file_state(os.path.join(ctx.media, n)) for n in before}
+    check(before == after, "a refused rename changed a file")
+
+    # Remove a row: the file stays on disk, the totals follow.
+    app.click(table.cell(table.find_row("Name", BROKEN), table.column("Name")))
+    app.session.key("Delete")
+    wait_until(lambda: table.row_count() == 3, 30, "the removed row to go")
+    check(os.path.exists(os.path.join(ctx.media, BROKEN)), "Remove deleted the file")
+    wait_until(lambda: (app.totals() or (0,))[0] == 3, 30, "pane 0 to count 3 files")
+
+    # Close and start again: placement, columns and sort as they were.
+    widths = {h: table.column_width(h) for h in ("Name", "Path", "Type", "Size(MB)")}
+    geometry = tuple(extents(app.main_window()))
+    code = app.close_and_wait()
+    check(code == 0, f"closing the main window ended the program with {code}")
+
+    again = ctx.start(ctx.media)
+    again.main_window()
+    table = again.wait_rows(4)
+    wait_until(lambda: _sizes(table) == sorted(_sizes(table), reverse=True), 30,
+               "the rows sorted by Size(MB) descending after the restart")
+    check(table.column_width("Duration") == 0 or "showing" not in states_of(table.header("Duration")),
+          "Duration is shown again after the restart")
+    check({h: table.column_width(h) for h in widths} == widths, "column widths changed across a restart")
+    check(tuple(extents(again.main_window())) == geometry,
+          f"the window moved across a restart: {geometry} -> {tuple(extents(again.main_window()))}")
+    check(duration_width > 0, "Duration had no width before it was hidden")
+
+
+@scenario
+def second_instance(ctx):
+    make_folder(ctx.media, MAIN_FILES[:1])
+    first = ctx.start(ctx.media)
+    first.main_window()
+    first.wait_rows(1)
+
+    second = ctx.start_plain()
+    wait_until(lambda: second.poll() is not None, 60, "the second start to end")
+    check(second.returncode == 0, f"the second start ended with {second.returncode}")
+    check(first.proc.poll() is None, "the first instance ended")
+    check("active" in states_of(first.main_window()), "the first window was not brought to the front")
+
+    extra = make_mp4(os.path.join(ctx.session.root, "extra.mp4"), 2)
+    third = ctx.start_plain(extra)
+    wait_until(lambda: third.poll() is not None, 60, "the start with a file to end")
+    check(third.returncode == 0, f"the start with a file ended with {third.returncode}")
+    wait_until(lambda: "extra.mp4" in first.file_list().column_texts("Name"), 60,
+               "the file handed over to the running window")
+
+
+# -- conversion ----------------------------------------------------------------------------
+
+CONVERTING = re.compile(r"^(Converting \d+/\d+|Finished Converting|Aborting, Please Wait\.\.\.)$")
+FINISHED = "Finished Converting"
+
+
+def _start_batch(ctx, specs, damaged=(), **settings):
+    ctx.write_config(**settings)
+    make_folder(ctx.media, specs, damaged=damaged)
+    app = ctx.start(ctx.media)
+    app.main_window()
+    app.wait_rows(len(specs) + len(damaged))
+    return app
+
+
+def _convert_all(app):
+    app.press(app.command_button("convert"))
+    return app.require_window(CONVERTING, "the progress window")
+
+
+def _log(window):
+    log = find_one(window, "table") or find_one(window, "tree") or find_one(window, "list")
+    check(log is not None, "the progress window has no log list")
+    return Table(log)
+
+
+def _button(app, window, pattern):
+    return app.program.control(window, "push button", re.compile(pattern, re.I))
+
+
+def _wait_finished(app, timeout=180):
+    return app.window(FINISHED, timeout=timeout)
+
+
+def _check_mp3s(ctx, specs, kbps, channels=None):
+    produced = ctx.output_files()
+    expected = sorted(name[:-4] + ".mp3" for name, _, _ in specs)
+    check(produced == expected, f"the output folder holds {produced}, expected {expected}")
+    for name, seconds, source_channels in specs:
+        path = os.path.join(ctx.output, name[:-4] + ".mp3")
+        info = probe_audio(path)
+        check(info.get("codec_name") == "mp3", f"{path} is {info.get('codec_name')}")
+        check(int(info.get("bit_rate", 0)) == kbps * 1000, f"{path} has bit rate {info.get('bit_rate')}")
+        want = channels or source_channels
+        check(int(info.get("channels", 0)) == want, f"{path} has {info.get('channels')} channels, not {want}")
+        check(abs(float(info.get("duration", 0)) - seconds) < 0.3, f"{path} lasts {info.get('duration')} s")
+        ok, messages = decodes_cleanly(path)
+        check(ok, f"mpg123 did not decode {path}: {messages}")
+
+
+def _log_numbers(log):
+    return [int(text) for text in log.column_texts("#")]
+
+
+CONVERT_FILES = [("one.mp4", 4, 2), ("two.mp4", 3, 1), ("three.mp4", 5, 2)]
+
+
+@scenario
+def convert_all(ctx):
+    app = _start_batch(ctx, CONVERT_FILES, damaged=["broken.mp4"])
+    _convert_all(app)
+    window = _wait_finished(app)
+    log = _log(window)
+    numbers = _log_numbers(log)
+    check(numbers == list(range(1, len(numbers) + 1)), f"log numbering: {numbers}")
+    descriptions = log.column_texts("Description")
+    check(any("Finished converting, all done" in d for d in descriptions),
+          f"the log does not say the batch finished: {descriptions}")
+    check(blue_pixels(app.session, log.cell(0, log.column("Description"))) > 5,
+          "the first (information) line of the log is not blue")
+    _check_mp3s(ctx, CONVERT_FILES, kbps=128)
+    check(_button(app, window, r"^open dir$") is not None, "no Open Dir button after the batch")
+    app.press(_button(app, window, r"^finish$"))
+    app.program.window_gone(CONVERTING)
+    check(app.file_list().row_count() == 4, "the batch changed the file list")
+
+    # The next batch goes on numbering where the last one stopped.
+    _convert_all(app)
+    window = _wait_finished(app)
+    numbers_again = _log_numbers(_log(window))
+    check(numbers_again and numbers_again[0] == numbers[-1] + 1,
+          f"the second batch numbers from {numbers_again[:1]}, the first ended at {numbers[-1]}")
+    check(len(ctx.output_files()) == 6, f"the second batch did not add free names: {ctx.output_files()}")
+    app.press(_button(app, window, r"^finish$"))
+
+
+LONG_FILE = [("long.mp4", 240, 2)]
+
+
+def _percent(window):
+    label = find_one(window, "label", re.compile(r"^current.*done|^done", re.I))
+    return text_of(label) if label is not None else None
+
+
+@scenario
+def convert_pause(ctx):
+    app = _start_batch(ctx, LONG_FILE)
+    window = _convert_all(app)
+    app.press(_button(app, window, r"^pause$"))
+    wait_until(lambda: _button(app, window, r"^resume$"), 30, "the Pause button to read Resume")
+    check(app.program.window(CONVERTING).name.startswith("Converting"),
+          "the batch ended before it could be paused; the file converts too fast for this check")
+    # Held for longer than ten seconds on purpose: the stages must survive a long pause.
+    held_until = time.monotonic() + 11
+    while time.monotonic() < held_until:
+        check(not ctx.output_files() or app.program.window(CONVERTING).name != FINISHED,
+              "the batch finished while paused")
+        time.sleep(0.5)
+    app.press(_button(app, window, r"^resume$"))
+    window = _wait_finished(app)
+    errors = [d for d in _log(window).column_texts("Description") if "error" in d.lower()]
+    check(not errors, f"the log reports errors after a pause: {errors}")
+    _check_mp3s(ctx, LONG_FILE, kbps=128)
+    app.press(_button(app, window, r"^finish$"))
+
+
+def _threads(pid):
+    return len(os.listdir(f"/proc/{pid}/task"))
+
+
+@scenario
+def convert_cancel(ctx):
+    app = _start_batch(ctx, LONG_FILE + [("later.mp4", 60, 2)])
+    idle_threads = _threads(app.proc.pid)
+    window = _convert_all(app)
+    app.press(_button(app, window, r"^cancel$"))
+    box = app.message_box(re.compile("Do You Want to Cancel"))
+    app.answer(box, "Yes")
+    app.program.window_gone(CONVERTING, timeout=30)
+    check(app.proc.poll() is None, "the program ended on cancel")
+    check(app.file_list().row_count() == 2, "the main window does not answer after a cancel")
+    wait_until(lambda: _threads(app.proc.pid) <= idle_threads, 30,
+               f"the conversion threads to end ({_threads(app.proc.pid)} threads, {idle_threads} before)")
+    check("later.mp4"[:-4] + ".mp3" not in ctx.output_files(), "the batch went on after the cancel")
+
+
+# -- Options and About ---------------------------------------------------------------------
+
+def _choose(app, dialog, combo_name, item_pattern):
+    combo = app.program.control(dialog, "combo box", combo_name)
+    app.click(combo)
+    menu = wait_until(lambda: find_one(combo, "list") or find_one(combo, "menu"), 30,
+                      f"the items of {combo_name}")
+    item = wait_until(lambda: find_one(menu, None, item_pattern), 30, f"{item_pattern.pattern} in {combo_name}")
+    app.click(item)
+    wait_until(lambda: item_pattern.search(combo.name or "") or
+               item_pattern.search(text_of(combo) or ""), 30, f"{combo_name} to show the choice")
+
+
+@scenario
+def options_bitrate(ctx):
+    app = _start_batch(ctx, CONVERT_FILES[:2])
+    default_summary = wait_until(app.summary, 30, "the settings summary in pane 2")
+    app.press(app.command_button("options"))
+    dialog = app.require_window("Options", "the Options dialog")
+    _choose(app, dialog, "Bits per Second", re.compile(r"^\s*64 kbits per second$"))
+    _choose(app, dialog, "Channel Mode", re.compile(r"^\s*Mono$"))
+    app.press(_button(app, dialog, r"^ok$"))
+    app.program.window_gone("Options")
+    wait_until(lambda: app.summary() == "MP3:  CBR  64 kbps; Automatic Frequency; Mono;", 30,
+               f"pane 2 to show the new settings (was {default_summary!r})")
+
+    _convert_all(app)
+    window = _wait_finished(app)
+    _check_mp3s(ctx, CONVERT_FILES[:2], kbps=64, channels=1)
+    app.press(_button(app, window, r"^finish$"))
+
+    # Reset brings the defaults back, in the dialog and in pane 2.
+    app.press(app.command_button("options"))
+    dialog = app.window("Options")
+    app.press(_button(app, dialog, r"^reset$"))
+    box = app.message_box(re.compile("Reset ALL Options, Are You Sure\\?"))
+    app.answer(box, "Yes")
+    bitrate = app.program.control(dialog, "combo box", "Bits per Second")
+    wait_until(lambda: re.search(r"128 kbits per second", bitrate.name or text_of(bitrate) or ""), 30,
+               "the bitrate list to show the default")
+    app.press(_button(app, dialog, r"^cancel$"))
+    wait_until(lambda: app.summary() == "MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel;",
+               30, "pane 2 to show the defaults after Reset")
+
+
+@scenario
+def about_link(ctx):
+    record = ctx.fake_opener()
+    app = ctx.start()
+    app.main_window()
+    app.press(app.command_button("about"))
+    dialog = app.require_window("About Tonvera", "the About dialog")
+    link = app.program.control(dialog, "label", re.compile(r"^Homepage: "))
+    app.click(link)
+    wait_until(lambda: os.path.exists(record) and open(record).read().strip(), 30,
+               "the opener to be called")
+    opened = open(record).read().strip()
+    check(re.match(r"^(file|https?)://", opened), f"the link opened {opened!r}")
+    check(opened.endswith("manual.html") or opened.startswith("http"), f"unexpected target {opened!r}")
+    app.press(_button(app, dialog, r"^ok$"))
+    app.program.window_gone("About Tonvera")

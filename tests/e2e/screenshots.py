@@ -1,0 +1,129 @@
+#!/usr/bin/python3
+"""Screenshots of the desktop program's windows in one look (light, dark or 2x), each in
+a private desktop session: main window, busy window, context menu, progress window,
+Options and About. A window the program does not have yet is reported and left out.
+
+Usage: screenshots.py --binary build/bin/tonvera --out out/screenshots light|dark|2x"""
+
+import argparse
+import os
+import subprocess
+import sys
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from desktop_session import DesktopSession  # noqa: E402
+
+LOOKS = {
+    # The GTK platform theme hands Qt the desktop's palette, as a GNOME session would.
+    "light": ({"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita"}, (1280, 1024)),
+    "dark": ({"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"}, (1280, 1024)),
+    "2x": ({"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita", "QT_SCALE_FACTOR": "2"}, (2560, 2048)),
+}
+
+
+def grab(session, path, box=None, margin=4):
+    command = ["import", "-display", session.env["DISPLAY"], "-window", "root"]
+    if box is not None:
+        x, y = max(box.x - margin, 0), max(box.y - margin, 0)
+        command += ["-crop", f"{box.width + 2 * margin}x{box.height + 2 * margin}+{x}+{y}", "+repage"]
+    subprocess.run(command + [path], check=True, env=session.env, timeout=60)
+    print(path)
+
+
+def take(look, binary, out):
+    env, (width, height) = LOOKS[look]
+    artifacts = os.path.join(out, "logs", look)
+    session = DesktopSession(artifacts, width=width, height=height)
+    session.start()
+    session.env.update(env)
+    os.environ.update(env)
+    import re
+    from accessible_ui import extents, find_one
+    from fixtures import make_folder, make_mp4
+    from polling import wait_until
+    from tonvera_driver import CONVERTING, ScenarioContext
+    context = ScenarioContext(session, binary)
+    missing = []
+
+    def shot(name, action):
+        try:
+            action(os.path.join(out, f"{name}-{look}.png"))
+        except Exception as error:
+            missing.append(f"{name}: {error}")
+            traceback.print_exc()
+
+    try:
+        context.write_config()
+        make_folder(context.media, [("Morning Walk.mp4", 180, 2), ("interview-07.mp4", 6, 1),
+                                    ("lecture part 2.mp4", 9, 2)], damaged=["damaged download.mp4"])
+        app = context.start(context.media)
+        main = app.main_window()
+        table = app.wait_rows(4)
+
+        shot("main-window", lambda path: grab(session, path, extents(main)))
+
+        def context_menu(path):
+            app.click(table.cell(0, 0))
+            app.click(table.cell(0, 0), button=3)
+            app.program.popup()
+            grab(session, path, extents(main))
+            session.key("Escape")
+        shot("context-menu", context_menu)
+
+        def progress(path):
+            app.press(app.command_button("convert"))
+            window = app.window(CONVERTING, timeout=30)
+            grab(session, path, extents(window))
+            finished = app.window("Finished Converting", timeout=900)
+            grab(session, path.replace("progress-window", "progress-finished"), extents(finished))
+            app.press(app.program.control(finished, "push button", re.compile("^finish$", re.I)))
+        shot("progress-window", progress)
+
+        def options(path):
+            app.press(app.command_button("options"))
+            dialog = app.window("Options", timeout=30)
+            grab(session, path, extents(dialog))
+            app.press(app.program.control(dialog, "push button", re.compile("^cancel$", re.I)))
+        shot("options", options)
+
+        def about(path):
+            app.press(app.command_button("about"))
+            dialog = app.window("About Tonvera", timeout=30)
+            grab(session, path, extents(dialog))
+            app.press(find_one(dialog, "push button", "OK"))
+        shot("about", about)
+
+        def busy(path):
+            many = os.path.join(session.root, "many")
+            os.makedirs(many)
+            sample = make_mp4(os.path.join(session.root, "sample.mp4"), 1)
+            for i in range(6000):
+                os.link(sample, os.path.join(many, f"clip {i:04d}.mp4"))
+            handing_over = context.start_plain(many)
+            dialog = app.window(re.compile(r"^(Loading files|Reading .*)$"), timeout=60)
+            grab(session, path, extents(dialog))
+            wait_until(lambda: handing_over.poll() is not None, 60, "the hand-over start to end")
+        shot("busy-dialog", busy)
+    finally:
+        context.end_programs()
+        session.stop()
+        session.remove_home()
+    for line in missing:
+        print(f"not taken ({look}): {line}")
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("look", choices=sorted(LOOKS))
+    args = parser.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    return take(args.look, os.path.abspath(args.binary), os.path.abspath(args.out))
+
+
+if __name__ == "__main__":
+    sys.exit(main())

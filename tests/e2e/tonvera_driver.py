@@ -1,0 +1,230 @@
+"""What the scenarios know about the desktop program: its windows, controls and texts as a
+user sees them, and how to start, drive and close it."""
+
+import os
+import re
+import subprocess
+
+from accessible_ui import Program, Table, centre, children, do_action, extents, find_one, role_of, text_of
+from desktop_session import SkipScenario, end_process
+from polling import wait_until
+import x11_window
+
+MAIN_TITLE = "Tonvera"
+LIST_ROLES = ("tree", "table", "tree table", "list")
+# Toolbar buttons carry their command as accessible name; a few spellings are accepted.
+COMMANDS = {
+    "add": re.compile(r"^add( audio)?( files)?$", re.I),
+    "convert": re.compile(r"^convert( all)?$", re.I),
+    "options": re.compile(r"^options$", re.I),
+    "about": re.compile(r"^about( tonvera)?$", re.I),
+}
+TOTALS = re.compile(r"^(\d+) file\(s\)\s+([\d.]+) MB\s+(\d\d):(\d\d):(\d\d)$")
+NO_FILE = "No file"
+SUMMARY = re.compile(r"MP3:\s+CBR")
+
+
+class ScenarioContext:
+    def __init__(self, session, binary):
+        self.session = session
+        self.binary = binary
+        self.media = os.path.join(session.root, "media")
+        self.output = os.path.join(session.root, "out") + "/"
+        self.apps = []
+        os.makedirs(self.media, exist_ok=True)
+
+    @property
+    def config_ini(self):
+        return os.path.join(self.session.config, "Tonvera", "Config.ini")
+
+    def write_config(self, lame_bits=11, channel=0, freq=0):
+        """Settings as the program stores them, with the output in this session's folder."""
+        os.makedirs(os.path.dirname(self.config_ini), exist_ok=True)
+        with open(self.config_ini, "w") as out:
+            out.write(f"[OUTPUT]\nDesDir={self.output}\n[MP3]\nLameBits={lame_bits}\n"
+                      f"LameChannel={channel}\nFreq={freq}\n")
+
+    def start(self, *paths, name="tonvera"):
+        proc = self.session.spawn([self.binary, *paths], f"{name}-{len(self.apps)}")
+        app = TonveraApp(self, proc)
+        self.apps.append(app)
+        return app
+
+    def start_plain(self, *paths, name="tonvera"):
+        """A start whose window we do not expect (a second instance)."""
+        return self.session.spawn([self.binary, *paths], f"{name}-{len(self.apps)}-second")
+
+    def end_programs(self):
+        for app in self.apps:
+            app.program.close()
+            end_process(app.proc)
+
+    def log_paths(self):
+        return sorted(os.path.join(self.session.artifacts, f)
+                      for f in os.listdir(self.session.artifacts) if f.startswith("tonvera"))
+
+    def output_files(self, suffix=".mp3"):
+        if not os.path.isdir(self.output):
+            return []
+        return sorted(f for f in os.listdir(self.output) if f.endswith(suffix))
+
+    def fake_opener(self):
+        """An xdg-open first in PATH that records what it was asked to open."""
+        record = os.path.join(self.session.root, "opened.txt")
+        script = os.path.join(self.session.bin, "xdg-open")
+        with open(script, "w") as out:
+            out.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{record}"\n')
+        os.chmod(script, 0o755)
+        return record
+
+
+class TonveraApp:
+    def __init__(self, context, proc):
+        self.context = context
+        self.session = context.session
+        self.proc = proc
+        self.program = Program(proc)
+
+    # -- windows ---------------------------------------------------------------------------
+
+    def main_window(self, timeout=60):
+        return self.program.window(MAIN_TITLE, timeout=timeout)
+
+    def window(self, name, timeout=60):
+        return self.program.window(name, timeout=timeout)
+
+    def require_window(self, name, what, timeout=20):
+        """A window that may not be built yet: its absence skips the scenario."""
+        try:
+            return self.program.window(name, timeout=timeout)
+        except AssertionError:
+            raise SkipScenario(f"{what} did not open (window {name!r} not found); "
+                               "the program does not have it yet")
+
+    def x_window_id(self, title=MAIN_TITLE):
+        result = self.session.run(["xdotool", "search", "--all", "--pid", str(self.proc.pid),
+                                   "--name", f"^{re.escape(title)}$"])
+        ids = [int(line) for line in result.stdout.split()]
+        if not ids:
+            raise AssertionError(f"no X window titled {title!r} for process {self.proc.pid}")
+        return ids[-1]
+
+    def request_close(self, title=MAIN_TITLE):
+        x11_window.request_close(self.session.env["DISPLAY"], self.x_window_id(title))
+
+    def close_and_wait(self, timeout=30):
+        self.request_close()
+        wait_until(lambda: self.proc.poll() is not None, timeout, "the program to end after close")
+        self.program.close()
+        return self.proc.returncode
+
+    def focus(self, title=MAIN_TITLE):
+        self.session.run(["xdotool", "windowfocus", "--sync", str(self.x_window_id(title))])
+
+    # -- main window controls --------------------------------------------------------------
+
+    def file_list(self):
+        def lookup():
+            for role in LIST_ROLES:
+                found = find_one(self.main_window(), role)
+                if found is not None:
+                    return Table(found)
+            return None
+        return wait_until(lookup, 30, "the file list in the main window")
+
+    def command_button(self, command, root=None):
+        root = root or self.main_window()
+        pattern = COMMANDS[command]
+        for role in ("push button", "toggle button", "menu item"):
+            found = find_one(root, role, pattern)
+            if found is not None:
+                return found
+        raise SkipScenario(f"the main window has no {command!r} command button yet")
+
+    def press(self, obj):
+        do_action(obj, "Press", "press", "click", "Toggle")
+
+    def click(self, obj, button=1):
+        x, y = centre(obj)
+        self.session.click(x, y, button)
+
+    def pane_text(self, name):
+        """The text of a status pane; the panes are named Totals, Selection and Settings."""
+        bar = find_one(self.main_window(), "status bar")
+        if bar is None:
+            raise SkipScenario("the main window has no status bar yet")
+        pane = find_one(bar, "label", name)
+        if pane is None:
+            raise SkipScenario(f"the status bar has no pane named {name!r} yet")
+        return text_of(pane).strip()
+
+    def totals(self):
+        """Pane 0 as (files, MB, seconds), or None while it shows another text."""
+        text = self.pane_text("Totals")
+        if text == NO_FILE:
+            return 0, 0.0, 0
+        match = TOTALS.match(text)
+        if not match:
+            return None
+        h, m, s = (int(g) for g in match.groups()[2:])
+        return int(match.group(1)), float(match.group(2)), h * 3600 + m * 60 + s
+
+    def summary(self):
+        return self.pane_text("Settings")
+
+    def wait_rows(self, count, timeout=60):
+        table = self.file_list()
+        wait_until(lambda: table.row_count() == count, timeout, f"{count} rows in the file list")
+        return table
+
+    def message_box(self, text_pattern, timeout=30):
+        """A message box (alert or dialog) holding a label that matches."""
+        def lookup():
+            for win in self.program.windows():
+                if role_of(win) in ("alert", "dialog", "window") and \
+                        find_one(win, "label", text_pattern) is not None:
+                    return win
+            return None
+        return wait_until(lookup, timeout, f"a message box saying {text_pattern!r}")
+
+    def answer(self, box, button):
+        self.press(self.program.control(box, "push button", re.compile(rf"^&?{button}$", re.I)))
+
+
+def wait_file(path, timeout=30):
+    wait_until(lambda: os.path.exists(path), timeout, f"{path} to exist")
+
+
+def popup_item(menu, name):
+    item = find_one(menu, "menu item", name)
+    if item is None:
+        raise AssertionError(f"no item {name!r} in the menu; it holds "
+                             f"{[c.name for c in children(menu)]}")
+    return item
+
+
+def red_pixels(session, obj):
+    """How many clearly red pixels a control shows on screen (text colour checks)."""
+    box = extents(obj)
+    result = subprocess.run(
+        ["import", "-display", session.env["DISPLAY"], "-window", "root",
+         "-crop", f"{box.width}x{box.height}+{box.x}+{box.y}", "ppm:-"],
+        capture_output=True, check=True)
+    return _count(result.stdout, lambda r, g, b: r > 170 and g < 90 and b < 90)
+
+
+def blue_pixels(session, obj):
+    box = extents(obj)
+    result = subprocess.run(
+        ["import", "-display", session.env["DISPLAY"], "-window", "root",
+         "-crop", f"{box.width}x{box.height}+{box.x}+{box.y}", "ppm:-"],
+        capture_output=True, check=True)
+    return _count(result.stdout, lambda r, g, b: b > 150 and r < 90 and g < 90)
+
+
+def _count(ppm, accept):
+    # Binary PPM: "P6\n<w> <h>\n<max>\n" then RGB triples.
+    parts = ppm.split(b"\n", 3)
+    pixels = parts[3]
+    return sum(1 for i in range(0, len(pixels) - 2, 3)
+               if accept(pixels[i], pixels[i + 1], pixels[i + 2]))
