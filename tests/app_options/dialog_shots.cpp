@@ -66,8 +66,8 @@ int main(int argc, char** argv)
     }
     dialog->show();
     int status = 1;
-    // Grab once the dialog has been laid out and painted.
-    QTimer::singleShot(300, [&] {
+    // Grab once the event loop has handled the show, so pending layout work is done.
+    QTimer::singleShot(0, [&] {
         status = dialog->grab().save(out) ? 0 : 1;
         app.quit();
     });
