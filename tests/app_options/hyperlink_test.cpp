@@ -9,6 +9,7 @@
 #include <QEnterEvent>
 #include <QSignalSpy>
 #include <QtTest>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -243,6 +244,38 @@ private slots:
         a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_COMPARE(opener.opened.size(), 3);
         QCOMPARE(opener.opened.back(), QString("https://example.org/"));
+    }
+
+    // On a real display the desktop's opener is xdg-open: a stand-in first in PATH must get
+    // the target as its one argument, with no shell between. Run by CTest under Xvfb.
+    void theRealOpenerGetsTheTargetAsItsOneArgument_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("https") << "https://example.org/a?b=c&d=e";
+        QTest::newRow("file") << QUrl::fromLocalFile(m_page).toString();
+    }
+    void theRealOpenerGetsTheTargetAsItsOneArgument()
+    {
+        if (QGuiApplication::platformName() != "xcb")
+            QSKIP("needs a display with the desktop's opener (run under Xvfb)");
+        QFETCH(QString, target);
+        const std::string bin = m_dir / "bin", record = m_dir / "opened.txt";
+        std::filesystem::create_directories(bin);
+        std::filesystem::remove(record);
+        std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > " + record + ".part\nmv "
+                                             + record + ".part " + record + "\n";
+        std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+        qputenv("PATH", QByteArray::fromStdString(bin) + ":" + qgetenv("PATH"));
+        ScriptedBoxes boxes;
+        CHyperLink link;
+        link.SetTarget(target);
+        link.Open();
+        QVERIFY(boxes.texts.empty());
+        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(record), 20000);
+        std::ifstream in(record);
+        std::string line;
+        std::getline(in, line);
+        QCOMPARE(QString::fromStdString(line), "1|" + QUrl(target).toString(QUrl::FullyEncoded));
     }
 };
 
