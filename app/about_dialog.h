@@ -22,6 +22,7 @@ protected:
 private:
     QString m_homepage;
     QLabel* m_icon = nullptr;
+    QLabel* m_name = nullptr; // the product name, shown in bold
 };
 
 // The link's text for a homepage: its host name, or the file name of a local page.
