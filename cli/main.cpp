@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/message_queue.h"
 #include "platform/system_error.h"
+#include "tonvera_version.h"
 
 #include <csignal>
 #include <cstdio>
@@ -161,7 +162,7 @@ int Main(int argc, char** argv)
         return kConverted;
     }
     if (options.version) {
-        std::puts("tonvera-cli 0.1.0");
+        std::printf("tonvera-cli %s\n", TONVERA_VERSION);
         return kConverted;
     }
     InstallConsoleSignals();
