@@ -2,6 +2,7 @@
 
 #include "platform/regular_file.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace {
@@ -14,6 +15,18 @@ uint32_t ReadCallback(void* user, void* buffer, uint32_t length)
 uint32_t SeekCallback(void* user, uint64_t position)
 {
     return static_cast<uint32_t>(fseeko(static_cast<FILE*>(user), static_cast<off_t>(position), SEEK_SET));
+}
+
+// A file that is not a regular one gives the reader nothing: a device would never end.
+uint32_t ReadNothing(void*, void*, uint32_t)
+{
+    return 0;
+}
+
+bool IsRegular(FILE* file)
+{
+    struct stat info {};
+    return file && fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 uint32_t ReadInputCallback(void* user, void* buffer, uint32_t length)
@@ -34,7 +47,7 @@ uint32_t SeekInputCallback(void* user, uint64_t position)
 mp4ff_callback_t Mp4FileCallbacks(FILE* file)
 {
     mp4ff_callback_t callbacks{};
-    callbacks.read = ReadCallback;
+    callbacks.read = IsRegular(file) ? ReadCallback : ReadNothing;
     callbacks.seek = SeekCallback;
     callbacks.user_data = file;
     return callbacks;
@@ -43,7 +56,7 @@ mp4ff_callback_t Mp4FileCallbacks(FILE* file)
 mp4ff_callback_t Mp4FileCallbacks(Mp4FileInput& input)
 {
     mp4ff_callback_t callbacks{};
-    callbacks.read = ReadInputCallback;
+    callbacks.read = IsRegular(input.file) ? ReadInputCallback : ReadNothing;
     callbacks.seek = SeekInputCallback;
     callbacks.user_data = &input;
     return callbacks;

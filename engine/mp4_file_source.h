@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <string>
 
-// The MP4 reader's callback record over a source file opened for binary reading.
+// The MP4 reader's callback record over a source file opened for binary reading. A file
+// that is not a regular one reads as empty.
 mp4ff_callback_t Mp4FileCallbacks(FILE* file);
 
 // A source file as the reader's callbacks see it. When `stop` is set, every read comes

@@ -1,51 +1,72 @@
 #!/usr/bin/env bash
-# Runs the MP4 reader's fuzzer: seeds a corpus from the regression files and from
-# freshly made ffmpeg files, fuzzes for SECONDS and prints the executions count.
-# Crashing inputs land in BUILD_DIR/fuzz-crashes/; turn each into a file under
-# tests/data/mp4/ once the reader is mended.
+# Runs the libFuzzer targets one after another, each for SECONDS: fuzz_mp4 (the MP4
+# reader), fuzz_probe (the whole media probe) and fuzz_ini (the INI reader and writer),
+# or only the TARGETs named. The MP4 corpora are seeded from the regression files and
+# from freshly made ffmpeg files. Prints each target's executions count. Crashing inputs
+# land in BUILD_DIR/fuzz-crashes/TARGET/; turn each into a test once the code is mended.
 set -euo pipefail
 
-if [ $# -ne 2 ]; then
-  echo "usage: fuzz/run.sh BUILD_DIR SECONDS" >&2
+if [ $# -lt 2 ]; then
+  echo "usage: fuzz/run.sh BUILD_DIR SECONDS [TARGET...]" >&2
   exit 2
 fi
 build=$(cd "$1" && pwd)
 seconds=$2
+shift 2
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_mp4 fuzz_probe fuzz_ini)
 root=$(cd "$(dirname "$0")/.." && pwd)
-fuzzer=$build/bin/fuzz_mp4
-corpus=$build/fuzz-corpus/mp4
-crashes=$build/fuzz-crashes/mp4
-log=$build/fuzz-mp4.log
-mkdir -p "$corpus" "$crashes"
-
-if [ -d "$root/tests/data/mp4" ]; then
-  find "$root/tests/data/mp4" -maxdepth 1 -type f -exec cp {} "$corpus/" \;
-fi
 
 # Short files keep every input small; one of each layout the reader must handle.
-seed() {
-  local name=$1; shift
-  [ -f "$corpus/seed-$name.mp4" ] && return
-  ffmpeg -nostdin -hide_banner -loglevel error -y "$@" -f mp4 "$corpus/seed-$name.mp4"
+seed_mp4() {
+  local corpus=$1
+  if [ -d "$root/tests/data/mp4" ]; then
+    find "$root/tests/data/mp4" -maxdepth 1 -type f -exec cp {} "$corpus/" \;
+  fi
+  seed() {
+    local name=$1; shift
+    [ -f "$corpus/seed-$name.mp4" ] && return
+    ffmpeg -nostdin -hide_banner -loglevel error -y "$@" -f mp4 "$corpus/seed-$name.mp4"
+  }
+  tone() { echo "aevalsrc=0.5*sin(440*2*PI*t)$2:s=$1:d=0.2"; }
+  local video="testsrc=size=32x24:rate=10:d=0.2"
+  seed stereo     -f lavfi -i "$(tone 44100 '|0.5*sin(550*2*PI*t)')" -c:a aac -b:a 64k
+  seed mono       -f lavfi -i "$(tone 22050 '')" -c:a aac -b:a 32k
+  seed six        -f lavfi -i "$(tone 48000 '|0.1*t|0.2|0.3|0.4|0.5')" -c:a aac -b:a 128k
+  seed moov-first -f lavfi -i "$(tone 44100 '')" -c:a aac -b:a 32k -movflags +faststart
+  seed with-video -f lavfi -i "$(tone 22050 '')" -f lavfi -i "$video" -c:a aac -b:a 32k -c:v mpeg4
+  seed video-only -f lavfi -i "$video" -c:v mpeg4
 }
-tone() { echo "aevalsrc=0.5*sin(440*2*PI*t)$2:s=$1:d=0.2"; }
-video="testsrc=size=32x24:rate=10:d=0.2"
-seed stereo     -f lavfi -i "$(tone 44100 '|0.5*sin(550*2*PI*t)')" -c:a aac -b:a 64k
-seed mono       -f lavfi -i "$(tone 22050 '')" -c:a aac -b:a 32k
-seed six        -f lavfi -i "$(tone 48000 '|0.1*t|0.2|0.3|0.4|0.5')" -c:a aac -b:a 128k
-seed moov-first -f lavfi -i "$(tone 44100 '')" -c:a aac -b:a 32k -movflags +faststart
-seed with-video -f lavfi -i "$(tone 22050 '')" -f lavfi -i "$video" -c:a aac -b:a 32k -c:v mpeg4
-seed video-only -f lavfi -i "$video" -c:v mpeg4
+
+# The fuzzer splits its input into section, key, value and file; whole settings files
+# are a fair start.
+seed_ini() {
+  local corpus=$1
+  printf '[OUTPUT]\nDesDir=/home/u/Music/\n[MP3]\nLameBits=11\nLameChannel=0\nFreq=0\n' >"$corpus/config"
+  printf '; comment\r\n[mp3]\r\n LameBits = 010 \r\nFreq="3"\r\n[MP3]\nFreq=0x1F\n' >"$corpus/crlf"
+}
 
 status=0
-"$fuzzer" "$corpus" -dict="$root/fuzz/mp4.dict" -max_total_time="$seconds" -timeout=10 \
-  -rss_limit_mb=2048 -artifact_prefix="$crashes/" -print_final_stats=1 >"$log" 2>&1 || status=$?
-
-executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-echo "fuzz_mp4: ${executions:-0} executions in ${seconds} s (log: $log)"
-if [ "$status" -ne 0 ]; then
-  echo "fuzz_mp4 found a failing input:" >&2
-  ls -1 "$crashes" >&2
-  tail -40 "$log" >&2
-fi
+for target in "${targets[@]}"; do
+  corpus=$build/fuzz-corpus/$target
+  crashes=$build/fuzz-crashes/$target
+  log=$build/$target.log
+  mkdir -p "$corpus" "$crashes"
+  options=()
+  case $target in
+    fuzz_ini) seed_ini "$corpus" ;;
+    *) seed_mp4 "$corpus"; options=(-dict="$root/fuzz/mp4.dict") ;;
+  esac
+  result=0
+  "$build/bin/$target" "$corpus" "${options[@]}" -max_total_time="$seconds" -timeout=10 \
+    -rss_limit_mb=2048 -artifact_prefix="$crashes/" -print_final_stats=1 >"$log" 2>&1 || result=$?
+  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  echo "$target: ${executions:-0} executions in ${seconds} s (log: $log)"
+  if [ "$result" -ne 0 ]; then
+    status=$result
+    echo "$target found a failing input:" >&2
+    ls -1 "$crashes" >&2
+    tail -40 "$log" >&2
+  fi
+done
 exit "$status"

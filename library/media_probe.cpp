@@ -57,11 +57,27 @@ bool MarkUnreadable(FileEntry& entry, ProbeStatus* status, ProbeFailure failure)
     return false;
 }
 
+// Only an 'mp4a' track has a decoder configuration here: when one has it but no track
+// is taken as AAC, the decoder refused the configuration (7350 Hz, for one).
+bool HasAudioConfig(mp4ff_t* reader)
+{
+    for (int32_t track = 0; track < mp4ff_total_tracks(reader); ++track) {
+        unsigned char* config = nullptr;
+        unsigned int size = 0;
+        mp4ff_get_decoder_config(reader, track, &config, &size);
+        const bool found = config != nullptr;
+        std::free(config);
+        if (found)
+            return true;
+    }
+    return false;
+}
+
 bool ProbeReader(mp4ff_t* reader, FileEntry& entry, ProbeStatus* status)
 {
     const int32_t track = FindAacTrack(reader);
     if (track < 0)
-        return MarkUnreadable(entry, status, ProbeFailure::kNoAacTrack);
+        return MarkUnreadable(entry, status, HasAudioConfig(reader) ? ProbeFailure::kDecoderRefused : ProbeFailure::kNoAacTrack);
 
     unsigned char* buffer = nullptr;
     unsigned int size = 0;

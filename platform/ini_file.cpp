@@ -124,7 +124,7 @@ bool ReplaceFile(const std::string& path, const std::vector<std::string>& lines)
         return false;
     bool ok = true;
     for (const std::string& line : lines)
-        ok = ok && std::fprintf(f, "%s\n", line.c_str()) >= 0;
+        ok = ok && std::fwrite(line.data(), 1, line.size(), f) == line.size() && std::fputc('\n', f) != EOF;
     ok = (std::fflush(f) == 0) && ok;
     ok = (fsync(fileno(f)) == 0) && ok;
     ok = (std::fclose(f) == 0) && ok;

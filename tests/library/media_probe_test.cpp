@@ -142,6 +142,10 @@ TEST(MediaProbe, UnreadableFilesAreUnknownWithEmptyCells)
     ASSERT_TRUE(PatchAsc(dir / "no-channels.mp4", ZeroChannelConfiguration));
     std::ofstream(dir / "text.mp4") << "not a container at all";
     std::ofstream(dir / "empty.mp4");
+    AacFixture lowest;
+    lowest.rate = 7350;
+    lowest.kbps = 16;
+    ASSERT_FALSE(MakeAacMp4(dir / "7350.mp4", lowest).empty());
 
     const struct {
         const char* name;
@@ -149,6 +153,7 @@ TEST(MediaProbe, UnreadableFilesAreUnknownWithEmptyCells)
     } cases[] = {
         {"video-only.mp4", "no AAC track"},
         {"no-channels.mp4", "an AAC configuration the decoder does not support"},
+        {"7350.mp4", "an AAC configuration the decoder does not support"},
         {"text.mp4", "not an MP4 file"},
         {"empty.mp4", "not an MP4 file"},
         {"missing.mp4", "No such file or directory"},
