@@ -3,6 +3,7 @@
 #include "engine/find_aac_track.h"
 #include "engine/mp4_file_source.h"
 #include "mp3_frames.h"
+#include "sox_refusal.h"
 
 #include "fixtures.h"
 #include "temp_dir.h"
@@ -145,6 +146,26 @@ bool DamageAccessUnit(const std::string& path, int unit)
     whole[at] = static_cast<char>((whole[at] & 0x1F) | 0x40);
     WriteAll(path, whole);
     return true;
+}
+
+// The chain cannot be built: the effects stage fails before it starts the encoder, and the
+// worker has only the effects thread to wait for.
+TEST(ConversionFailure, AnEffectsChainThatCannotBeBuiltStartsNoEncoder)
+{
+    TempDir dir;
+    const std::string source = Fixture("failure-stereo.mp4", Stereo(2));
+    ConversionHarness harness;
+    RefuseSoxEffect("lowpass");
+    const bool ended = harness.Run(harness.Task(source, dir / "effects.mp3", 2, 44100, 88200));
+    RefuseSoxEffect(nullptr);
+    ASSERT_TRUE(ended);
+
+    EXPECT_FALSE(harness.State().m_running);
+    EXPECT_EQ(harness.LinesAt(LogError), std::vector<std::string>{"An error occurred while processing audio data"});
+    EXPECT_TRUE(harness.Outcome().effectsStarted && harness.Outcome().effectsEnded);
+    EXPECT_FALSE(harness.Outcome().encoderStarted) << "no encoder thread";
+    EXPECT_EQ(harness.State().m_encoderThread.load(), nullptr);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "no file is created";
 }
 
 int AccessUnits(const std::string& path)
