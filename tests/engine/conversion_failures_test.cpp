@@ -122,31 +122,6 @@ TEST(ConversionFailure, EachFailureReportsItsTextStopsTheRunAndLosesNothing)
 
 namespace {
 
-// Turns the first syntax element of one access unit into channel coupling, which FAAD2
-// does not decode: the frame comes back with an error.
-bool DamageAccessUnit(const std::string& path, int unit)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    mp4ff_callback_t callbacks = Mp4FileCallbacks(file);
-    mp4ff_t* mp4 = mp4ff_open_read(&callbacks);
-    unsigned char* bytes = nullptr;
-    unsigned int size = 0;
-    const bool read = mp4 && mp4ff_read_sample(mp4, FindAacTrack(mp4), unit, &bytes, &size) > 0;
-    const std::string au = read ? std::string(reinterpret_cast<char*>(bytes), size) : std::string();
-    std::free(bytes);
-    if (mp4)
-        mp4ff_close(mp4);
-    std::fclose(file);
-    std::string whole = ReadAll(path);
-    const size_t at = au.empty() ? std::string::npos : whole.find(au);
-    if (at == std::string::npos)
-        return false;
-    whole[at] = static_cast<char>((whole[at] & 0x1F) | 0x40);
-    WriteAll(path, whole);
-    return true;
-}
 
 // The chain cannot be built: the effects stage fails before it starts the encoder, and the
 // worker has only the effects thread to wait for.
