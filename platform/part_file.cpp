@@ -12,6 +12,9 @@
 namespace {
 
 constexpr int kCreateAttempts = 100;
+// Room left in a file name of 255 bytes for the final name, beside the dot in front and
+// ".XXXXXX.part" behind it.
+constexpr size_t kNameRoom = 255 - 1 - 12;
 
 size_t NameStart(const std::string& path)
 {
@@ -27,6 +30,18 @@ std::string RandomTag()
     for (char& c : tag)
         c = kChars[pick(generator)];
     return tag;
+}
+
+// The final name, cut where needed so that the part file's name is no longer than the
+// longest name a folder takes; the cut never splits a UTF-8 sequence.
+std::string PartStem(const std::string& name)
+{
+    if (name.size() <= kNameRoom)
+        return name;
+    size_t end = kNameRoom;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return name.substr(0, end);
 }
 
 // renameat2 with RENAME_NOREPLACE where the file system has it; a hard link and an unlink
@@ -59,7 +74,7 @@ std::string NumberedName(const std::string& path, int n)
 int CreatePartFile(const std::string& finalPath, std::string& partPath)
 {
     const size_t nameStart = NameStart(finalPath);
-    const std::string head = finalPath.substr(0, nameStart) + "." + finalPath.substr(nameStart) + ".";
+    const std::string head = finalPath.substr(0, nameStart) + "." + PartStem(finalPath.substr(nameStart)) + ".";
     // A random tag per attempt: two runs writing into one folder never fail on a name the
     // other took, they draw another.
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {

@@ -61,3 +61,35 @@ TEST(ConversionControl, ClearingTheRunFlagMidFileLeavesAShorterPlayableTaggedMp3
 }
 
 } // namespace
+
+namespace {
+
+// Paused from the start, a source longer than both rings hold fills them both; the stages
+// wait, and after the pause the file is whole.
+TEST(ConversionControl, PauseWithMoreAudioThanTheRingsHoldLosesNothing)
+{
+    TempDir dir;
+    constexpr long kFull = 30 * 44100;
+    static_assert(2L * kFull > 2L * kRingCapacity, "the source must not fit in the rings");
+    const std::string source = Fixture("long.mp4", Stereo(30));
+    const std::string destination = dir / "paused.mp3";
+    ConversionHarness harness;
+    harness.State().m_paused = true;
+    auto task = harness.Task(source, destination, 2, 44100, kFull);
+    harness.Start(task);
+
+    // A frame of 2048 samples no longer fits in the decode ring, and the encode ring is
+    // full but for less than one of libsox's blocks.
+    ASSERT_TRUE(harness.PumpUntil([&] {
+        return g_decodeRing->Writable() < 2048 && g_encodeRing->Writable() < 8192 && task->m_decoding;
+    }));
+    EXPECT_EQ(harness.State().m_fileDone, 0u);
+
+    harness.State().m_paused = false;
+    ASSERT_TRUE(harness.Finish());
+    EXPECT_TRUE(harness.State().m_running);
+    EXPECT_EQ(harness.State().m_fileDone, 2u * kFull);
+    EXPECT_EQ(DecodedMp3Frames(destination), kFull);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "engine/find_aac_track.h"
 #include "engine/mp4_file_source.h"
 #include "mp3_frames.h"
+#include "sox_refusal.h"
 
 #include "fixtures.h"
 #include "temp_dir.h"
@@ -121,30 +122,25 @@ TEST(ConversionFailure, EachFailureReportsItsTextStopsTheRunAndLosesNothing)
 
 namespace {
 
-// Turns the first syntax element of one access unit into channel coupling, which FAAD2
-// does not decode: the frame comes back with an error.
-bool DamageAccessUnit(const std::string& path, int unit)
+
+// The chain cannot be built: the effects stage fails before it starts the encoder, and the
+// worker has only the effects thread to wait for.
+TEST(ConversionFailure, AnEffectsChainThatCannotBeBuiltStartsNoEncoder)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    mp4ff_callback_t callbacks = Mp4FileCallbacks(file);
-    mp4ff_t* mp4 = mp4ff_open_read(&callbacks);
-    unsigned char* bytes = nullptr;
-    unsigned int size = 0;
-    const bool read = mp4 && mp4ff_read_sample(mp4, FindAacTrack(mp4), unit, &bytes, &size) > 0;
-    const std::string au = read ? std::string(reinterpret_cast<char*>(bytes), size) : std::string();
-    std::free(bytes);
-    if (mp4)
-        mp4ff_close(mp4);
-    std::fclose(file);
-    std::string whole = ReadAll(path);
-    const size_t at = au.empty() ? std::string::npos : whole.find(au);
-    if (at == std::string::npos)
-        return false;
-    whole[at] = static_cast<char>((whole[at] & 0x1F) | 0x40);
-    WriteAll(path, whole);
-    return true;
+    TempDir dir;
+    const std::string source = Fixture("failure-stereo.mp4", Stereo(2));
+    ConversionHarness harness;
+    RefuseSoxEffect("lowpass");
+    const bool ended = harness.Run(harness.Task(source, dir / "effects.mp3", 2, 44100, 88200));
+    RefuseSoxEffect(nullptr);
+    ASSERT_TRUE(ended);
+
+    EXPECT_FALSE(harness.State().m_running);
+    EXPECT_EQ(harness.LinesAt(LogError), std::vector<std::string>{"An error occurred while processing audio data"});
+    EXPECT_TRUE(harness.Outcome().effectsStarted && harness.Outcome().effectsEnded);
+    EXPECT_FALSE(harness.Outcome().encoderStarted) << "no encoder thread";
+    EXPECT_EQ(harness.State().m_encoderThread.load(), nullptr);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "no file is created";
 }
 
 int AccessUnits(const std::string& path)

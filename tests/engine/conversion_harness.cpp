@@ -1,12 +1,16 @@
 #include "conversion_harness.h"
 
+#include "engine/find_aac_track.h"
 #include "engine/messages.h"
+#include "engine/mp4_file_source.h"
 #include "library/media_probe.h"
 #include "platform/ticks.h"
 
 #include "fixtures.h"
 #include "temp_dir.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -134,4 +138,32 @@ long AacFrames(const std::string& path)
     const std::string info = ProbeAudioStream(path);
     const size_t at = info.find("nb_frames=");
     return at == std::string::npos ? -1 : std::stol(info.substr(at + 10));
+}
+
+bool DamageAccessUnit(const std::string& path, int unit)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    mp4ff_callback_t callbacks = Mp4FileCallbacks(file);
+    mp4ff_t* mp4 = mp4ff_open_read(&callbacks);
+    unsigned char* bytes = nullptr;
+    unsigned int size = 0;
+    const bool read = mp4 && mp4ff_read_sample(mp4, FindAacTrack(mp4), unit, &bytes, &size) > 0;
+    const std::string au = read ? std::string(reinterpret_cast<char*>(bytes), size) : std::string();
+    std::free(bytes);
+    if (mp4)
+        mp4ff_close(mp4);
+    std::fclose(file);
+    std::string whole;
+    {
+        std::ifstream in(path, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t at = au.empty() ? std::string::npos : whole.find(au);
+    if (at == std::string::npos)
+        return false;
+    whole[at] = static_cast<char>((whole[at] & 0x1F) | 0x40);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << whole;
+    return true;
 }

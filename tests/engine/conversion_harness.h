@@ -103,3 +103,7 @@ bool DropSbrSignalling(const std::string& path);
 
 // The number of AAC frames ffprobe counts in the file's audio track, or -1.
 long AacFrames(const std::string& path);
+
+// Turns the first syntax element of one access unit into channel coupling, which FAAD2
+// does not decode: the frame comes back with an error. False when the unit is not found.
+bool DamageAccessUnit(const std::string& path, int unit);

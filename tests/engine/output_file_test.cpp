@@ -66,6 +66,27 @@ TEST(PartFile, EachCreationGetsAHiddenNameOfItsOwnInTheDestinationFolder)
     }
 }
 
+TEST(PartFile, TheLongestNameAFolderTakesStillGetsAPartFile)
+{
+    TempDir dir;
+    // 251 bytes: "a", then "é" (two bytes each), then ".mp3"; the cut falls inside an "é".
+    std::string name = "a";
+    while (name.size() < 247)
+        name += "\xC3\xA9";
+    name += ".mp3";
+    std::string part;
+    const int fd = CreatePartFile(dir / name, part);
+    ASSERT_GE(fd, 0) << part;
+    close(fd);
+    const std::string partName = part.substr(dir.path().size() + 1);
+    EXPECT_LE(partName.size(), 255u);
+    const std::string stem = partName.substr(1, partName.size() - 13);
+    EXPECT_EQ(name.rfind(stem, 0), 0u) << "the part name starts with the final one";
+    EXPECT_EQ(stem.size() % 2, 1u) << "no sequence is split";
+    EXPECT_EQ(CommitPartFile(part, dir / name), dir / name);
+    EXPECT_EQ(Names(dir), std::vector<std::string>{name});
+}
+
 TEST(PartFile, CommitNeverReplacesAFileAndTakesTheNextFreeName)
 {
     TempDir dir;

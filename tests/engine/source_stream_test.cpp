@@ -1,0 +1,128 @@
+#include "conversion_harness.h"
+#include "mp3_frames.h"
+
+#include "fixtures.h"
+#include "temp_dir.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace {
+
+constexpr long kMp3Frame = 1152;
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteAll(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void PutBe32(std::string& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+// Rewrites a two-entry sample table (n - 1 units of one duration, a last one shorter) into
+// `first` units of 1024 and the rest of `rest`, keeping the box's size.
+bool RewriteDurations(const std::string& path, uint32_t first, uint32_t rest)
+{
+    std::string bytes = ReadAll(path);
+    const size_t stts = bytes.find("stts");
+    if (stts == std::string::npos || stts + 28 > bytes.size())
+        return false;
+    auto be32 = [&bytes](size_t at) {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+        return v;
+    };
+    if (be32(stts + 8) != 2)
+        return false;
+    const uint32_t units = be32(stts + 12) + be32(stts + 20);
+    PutBe32(bytes, stts + 12, first);
+    PutBe32(bytes, stts + 16, 1024);
+    PutBe32(bytes, stts + 20, units - first);
+    PutBe32(bytes, stts + 24, rest);
+    WriteAll(path, bytes);
+    return true;
+}
+
+// ffmpeg signals "no SBR" explicitly after the two core bytes; this turns the flag on and
+// names twice the core rate as the SBR rate, in the same five bytes.
+bool SignalSbr(const std::string& path, uint8_t sbrRateIndex)
+{
+    std::string bytes = ReadAll(path);
+    size_t at = bytes.find("esds");
+    at = at == std::string::npos ? at : bytes.find('\x05', at);
+    if (at == std::string::npos)
+        return false;
+    for (++at; at < bytes.size() && static_cast<uint8_t>(bytes[at]) == 0x80;)
+        ++at;
+    if (at + 6 > bytes.size() || bytes[at] != 5 || static_cast<uint8_t>(bytes[at + 3]) != 0x56 ||
+        static_cast<uint8_t>(bytes[at + 4]) != 0xE5)
+        return false;
+    bytes[at + 5] = static_cast<char>(0x80 | sbrRateIndex << 3);
+    WriteAll(path, bytes);
+    return true;
+}
+
+TEST(SourceStream, ADurationTooShortInTheFirstHalfWarnsOnceAndTheTaskConverts)
+{
+    TempDir dir;
+    AacFixture spec;
+    spec.seconds = 2;
+    const std::string source = dir / "durations.mp4";
+    WriteAll(source, ReadAll(Fixture("stream-stereo.mp4", spec)));
+    ASSERT_TRUE(RewriteDurations(source, 5, 1000));
+    const long units = AacFrames(source);
+    ASSERT_GT(units, 10);
+
+    ConversionHarness harness;
+    const std::string destination = dir / "durations.mp3";
+    ASSERT_TRUE(harness.Run(harness.Task(source, destination, 2, 44100, 88200)));
+    EXPECT_TRUE(harness.State().m_running) << "a warning does not stop the task";
+    EXPECT_TRUE(harness.LinesAt(LogError).empty());
+    EXPECT_EQ(harness.LinesAt(LogWarning), std::vector<std::string>{"Incorrect frame duration."});
+    // From the warning on every frame is taken whole; the first only primes the decoder.
+    EXPECT_LE(std::labs(DecodedMp3Frames(destination) - (units - 1) * 1024), kMp3Frame);
+}
+
+// With SBR signalled explicitly the decoder makes frames of 2048 samples at twice the
+// track's rate; a refused frame is replaced by that much silence.
+TEST(SourceStream, ExplicitSbrFramesAre2048SamplesLong)
+{
+    TempDir dir;
+    AacFixture spec;
+    spec.seconds = 2;
+    spec.rate = 22050;
+    const std::string source = dir / "sbr.mp4";
+    WriteAll(source, ReadAll(Fixture("stream-22050.mp4", spec)));
+    ASSERT_TRUE(SignalSbr(source, 4)); // 44100 Hz
+    const long units = AacFrames(source);
+    ASSERT_GT(units, 40);
+    const std::string damaged = dir / "sbr-damaged.mp4";
+    WriteAll(damaged, ReadAll(source));
+    for (int unit : {10, 20, 30, 35})
+        ASSERT_TRUE(DamageAccessUnit(damaged, unit));
+
+    for (const std::string& file : {source, damaged}) {
+        SCOPED_TRACE(file);
+        ConversionHarness harness;
+        const std::string destination = file + ".mp3";
+        auto task = harness.Task(file, destination, 2, 44100, 0);
+        EXPECT_EQ(task->m_sourceRate, 44100u);
+        ASSERT_TRUE(harness.Run(task));
+        EXPECT_TRUE(harness.State().m_running);
+        EXPECT_LE(std::labs(DecodedMp3Frames(destination) - (units - 1) * 2048), kMp3Frame);
+    }
+}
+
+} // namespace
