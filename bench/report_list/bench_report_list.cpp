@@ -4,7 +4,8 @@
 // 10,000 rows by name and by size. With --per-row it also fills 10,000 rows one call per
 // cell, the way a list was filled before the bulk append, for comparison. Each time
 // includes the repaint that follows; beside the wall-clock time it gives the CPU time of
-// the process, which a busy shared machine inflates less.
+// the process, which a busy shared machine inflates less. Each fill is the best of three
+// runs on fresh lists.
 
 #include "library/file_entry.h"
 #include "ui/report/report_ctrl.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <cstring>
@@ -25,6 +27,7 @@ namespace {
 
 constexpr int kRows = 10000;
 constexpr size_t kBatchRows = 500;
+constexpr int kRuns = 3;
 
 const char* const kHeadings[] = {"Name", "Path", "Type", "Size(MB)", "Last Modified", "Duration", "Frequency",
                                  "Channel"};
@@ -128,6 +131,19 @@ Times BulkFillMs(CReportCtrl& list, Rows& rows)
     });
 }
 
+// The best of kRuns bulk fills, each into a fresh list.
+Times BestBulkFillMs(Rows& rows)
+{
+    Times best{1e300, 1e300};
+    for (int run = 0; run < kRuns; ++run) {
+        auto list = NewList();
+        const Times times = BulkFillMs(*list, rows);
+        best.wallMs = std::min(best.wallMs, times.wallMs);
+        best.cpuMs = std::min(best.cpuMs, times.cpuMs);
+    }
+    return best;
+}
+
 Times PerRowFillMs(CReportCtrl& list, Rows& rows)
 {
     return WorkerMs([&] {
@@ -172,11 +188,10 @@ int main(int argc, char** argv)
     BulkFillMs(*first, warmUp);
     first.reset();
 
+    const Times fill = BestBulkFillMs(small);
+    const Times fillTwice = BestBulkFillMs(large);
     auto list = NewList();
-    const Times fill = BulkFillMs(*list, small);
-    auto twice = NewList();
-    const Times fillTwice = BulkFillMs(*twice, large);
-    twice.reset();
+    BulkFillMs(*list, small);
 
     list->GetSortKeys() = {ColumnSortInfo{0, 1}};
     const Times byName = TimedMs([&] { list->SortRowRange(0, list->GetItemCount() - 1, true); });

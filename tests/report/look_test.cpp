@@ -214,3 +214,25 @@ void LookTest::scaledWidthsFitTheHeadings()
     }
     QCOMPARE(ScaleColumnWidth(0, font), 0);
 }
+
+void LookTest::rowsFollowAChangeOfPalette()
+{
+    ListWindow window;
+    CReportCtrl& list = window.list();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.AddFile("even");
+    window.AddFile("odd");
+    const COLORREF red = Rgb(255, 0, 0);
+    list.SetCellTextColor(1, 2, red, false);
+    list.GetSortKeys() = {ColumnSortInfo{3, 1}};
+    list.RefreshRowColors(true);
+
+    window.setPalette(DarkPalette());
+    const ListColors dark = ListColorsOf(DarkPalette());
+    QCOMPARE(ColorFromRef(list.GetCellTextColor(0, 0)), QColor(239, 240, 241));
+    QCOMPARE(list.GetCellTextColor(1, 2), red);
+    QCOMPARE(list.GetCellBackColor(0, 0), dark.evenCell);
+    QCOMPARE(list.GetCellBackColor(1, 0), dark.oddCell);
+    QCOMPARE(list.GetCellBackColor(1, 3), dark.oddSortedCell);
+}

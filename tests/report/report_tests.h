@@ -78,4 +78,5 @@ private slots:
     void headingsAreCutWithAnEllipsis();
     void scaledWidthsFitTheHeadings_data();
     void scaledWidthsFitTheHeadings();
+    void rowsFollowAChangeOfPalette();
 };

@@ -9,6 +9,7 @@
 
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QPixmap>
 #include <QTimer>
 #include <QWindow>
@@ -92,7 +93,7 @@ void GalleryDlg::SetUpList()
     fileImages.Add(QFileIconProvider().icon(QFileIconProvider::File));
     fileList->SetSmallImageList(&fileImages);
     for (int image = 0; image < 3; ++image)
-        headerImages.Add(SortArrow(image));
+        headerImages.Add(SortArrow(image, fileList->header()->palette().color(QPalette::ButtonText)));
     fileList->SetHeaderImageList(&headerImages);
     fileList->EnableHeaderSort(true);
     fileList->EnableCellEditing(true);

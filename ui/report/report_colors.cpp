@@ -99,9 +99,41 @@ void CReportCtrl::RefreshRowColors(bool tint)
                     info->backColors[c] = tinted ? shades.evenSortedCell : shades.evenCell;
             }
         }
+        m_banded = true;
+        m_bandTint = tint;
         setUpdatesEnabled(true);
         viewport()->repaint();
     });
+}
+
+void CReportCtrl::changeEvent(QEvent* event)
+{
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        FollowPalette();
+}
+
+void CReportCtrl::FollowPalette()
+{
+    const COLORREF oldText = m_paletteText;
+    const COLORREF oldBack = m_paletteBack;
+    m_paletteText = SystemColor(true);
+    m_paletteBack = SystemColor(false);
+    if (oldText == m_paletteText && oldBack == m_paletteBack)
+        return;
+    // Cells in the old palette's colours take the new ones; colours of the owner's own,
+    // such as a red text, stay.
+    for (int row = 0; row < m_model->RowCount(); ++row) {
+        ItemInfo* info = m_model->Row(row).info.get();
+        if (!info)
+            continue;
+        std::replace(info->textColors.begin(), info->textColors.end(), oldText, m_paletteText);
+        std::replace(info->backColors.begin(), info->backColors.end(), oldBack, m_paletteBack);
+    }
+    if (m_banded)
+        RefreshRowColors(m_bandTint);
+    else
+        viewport()->update();
 }
 
 void CReportCtrl::AddColorColumn(int column)

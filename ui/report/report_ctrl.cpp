@@ -51,6 +51,8 @@ CReportCtrl::CReportCtrl(QWidget* parent)
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &CReportCtrl::UpdateHintTimer);
     connect(m_model, &QAbstractItemModel::modelReset, this, &CReportCtrl::UpdateHintTimer);
     ApplyStyles();
+    m_paletteText = SystemColor(true);
+    m_paletteBack = SystemColor(false);
 }
 
 CReportCtrl::~CReportCtrl() = default;

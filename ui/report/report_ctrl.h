@@ -142,6 +142,7 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -169,6 +170,7 @@ private:
     // Colours.
     void SetCellColor(bool text, int row, int column, COLORREF color, bool redraw);
     COLORREF SystemColor(bool text) const;
+    void FollowPalette();
     void AddColorColumn(int column);
 
     // Editor.
@@ -212,4 +214,10 @@ private:
     uint32_t m_extendedStyle = 0;
     bool m_inMouseRule = false;
     bool m_quietFocus = false; // a focus change of our own: no scrolling
+    // The palette's colours the cells were given, and the last banding, so that a change
+    // of palette (the desktop's colour scheme) carries the rows over to the new one.
+    COLORREF m_paletteText = 0;
+    COLORREF m_paletteBack = 0;
+    bool m_banded = false;
+    bool m_bandTint = false;
 };
