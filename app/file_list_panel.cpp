@@ -6,18 +6,18 @@
 #include "ui/report/report_ctrl.h"
 #include "ui/window_message.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
-// The UI thread appends rows for at most this long at a time, so the window keeps
+// Rows appended in one go: a loader batch, and small enough that the window keeps
 // answering input while a large load arrives.
-constexpr qint64 kAppendSliceMs = 15;
+constexpr size_t kAppendRows = FileLoader::kBatchRows;
 
 const char* const kLoadingCaption = "Loading files, this may takes up to minutes, please wait...";
 const char* const kLoadError = "An Error Occurred While Loading Files!";
@@ -132,14 +132,22 @@ void FileListPanel::AppendPendingRows()
     if (!m_list) {
         m_pending.clear();
     } else if (!m_pending.empty()) {
-        QElapsedTimer slice;
-        slice.start();
-        while (!m_pending.empty() && !slice.hasExpired(kAppendSliceMs)) {
+        // One bulk append per turn of the event loop, so input is handled in between.
+        const size_t count = std::min(m_pending.size(), kAppendRows);
+        std::vector<ReportRowData> rows;
+        std::vector<FileEntry*> entries;
+        rows.reserve(count);
+        entries.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
             const FileRow& row = m_pending.front();
             FileEntry* entry = m_files.Add(row.entry);
-            if (AppendFileRow(*m_list, row, entry, m_icons.ImageFor(row)) < 0)
-                m_files.Remove(entry);
+            entries.push_back(entry);
+            rows.push_back(FileRowData(row, entry, m_icons.ImageFor(row)));
             m_pending.pop_front();
+        }
+        if (m_list->AppendRows(std::move(rows)) < 0) {
+            for (FileEntry* entry : entries)
+                m_files.Remove(entry);
         }
         emit TotalsChanged();
     }

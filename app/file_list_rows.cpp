@@ -1,6 +1,6 @@
 #include "app/file_list_rows.h"
 
-#include "ui/report/report_ctrl.h"
+#include "ui/report/number_text.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -34,20 +34,16 @@ int FileListIcons::ImageFor(const FileRow& row)
     return image;
 }
 
-int AppendFileRow(CReportCtrl& list, const FileRow& row, FileEntry* entry, int image)
+ReportRowData FileRowData(const FileRow& row, FileEntry* entry, int image)
 {
-    const int index = list.InsertRow(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, list.GetItemCount(), row.name, 0, 0,
-                                     image, entry);
-    if (index < 0)
-        return -1;
-    list.SetCellText(index, kPathColumn, row.folder);
-    list.SetCellText(index, kTypeColumn, row.type);
-    if (entry->unreadable)
-        list.SetCellTextColor(index, kTypeColumn, kUnknownColor, false);
-    list.SetCellNumber(index, kSizeColumn, entry->sizeMB, 2);
-    list.SetCellText(index, kModifiedColumn, row.modified);
-    list.SetCellText(index, kDurationColumn, row.duration);
-    list.SetCellText(index, kFrequencyColumn, row.frequency);
-    list.SetCellText(index, kChannelColumn, row.channel);
-    return index;
+    ReportRowData data;
+    data.texts = {row.name,     row.folder,   row.type,      FormatCellNumber(entry->sizeMB, 2),
+                  row.modified, row.duration, row.frequency, row.channel};
+    data.images = {image};
+    if (entry->unreadable) {
+        data.textColors.assign(kTypeColumn + 1, kSystemColor);
+        data.textColors[kTypeColumn] = kUnknownColor;
+    }
+    data.userData = entry;
+    return data;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/file_list.h"
 #include "ui/report/image_list.h"
+#include "ui/report/report_row_data.h"
 
 #include <QHash>
 #include <QString>
@@ -31,6 +32,5 @@ private:
     QHash<QString, int> m_byType;
 };
 
-// Appends one whole row after the last one, with entry as its user data; the row's
-// index, or -1 when the list refused it.
-int AppendFileRow(CReportCtrl& list, const FileRow& row, FileEntry* entry, int image);
+// The whole row of a file for the list's bulk append, with entry as its user data.
+ReportRowData FileRowData(const FileRow& row, FileEntry* entry, int image);

@@ -6,16 +6,19 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 constexpr int kMinimumWidthChars = 48;
+constexpr int kMaximumFieldChars = 80;
 
 // Read-only but selectable, so that a path can be copied.
 void AddRow(QFormLayout* form, const QString& label, const QString& value)
@@ -24,6 +27,10 @@ void AddRow(QFormLayout* form, const QString& label, const QString& value)
     field->setReadOnly(true);
     field->setFrame(false);
     field->setCursorPosition(0);
+    // Wide enough for its text, up to a sensible limit; longer paths scroll.
+    const QFontMetrics metrics(field->font());
+    field->setMinimumWidth(std::min(metrics.horizontalAdvance(value), metrics.averageCharWidth() * kMaximumFieldChars)
+                           + metrics.averageCharWidth() * 2);
     field->setAccessibleName(label);
     form->addRow(label + QLatin1Char(':'), field);
 }
@@ -55,6 +62,7 @@ void ShowPropertiesWindow(QWidget* parent, const QString& path, const FileEntry&
     dialog->setAccessibleName(QStringLiteral("File properties"));
 
     auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     AddRow(form, QStringLiteral("Name"), info.fileName());
     AddRow(form, QStringLiteral("Folder"), info.absolutePath());
     AddRow(form, QStringLiteral("Type"), QMimeDatabase().mimeTypeForFile(info).comment());
@@ -76,5 +84,6 @@ void ShowPropertiesWindow(QWidget* parent, const QString& path, const FileEntry&
     layout->addLayout(form);
     layout->addWidget(buttons);
     dialog->setMinimumWidth(dialog->fontMetrics().averageCharWidth() * kMinimumWidthChars);
+    dialog->adjustSize();
     dialog->show();
 }

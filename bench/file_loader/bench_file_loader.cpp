@@ -20,12 +20,22 @@
 #include <cstdio>
 #include <filesystem>
 #include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
 const char* const kHeadings[] = {"Name", "Path", "Type", "Size(MB)", "Last Modified", "Duration", "Frequency",
                                  "Channel"};
 const int kWidths[] = {150, 150, 65, 85, 120, 88, 96, 88};
+
+// CPU time of the calling thread: between two ticks it is the work that held the UI
+// thread, whatever the rest of a busy machine did to the wall clock.
+qint64 ThreadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 long PeakRssKb()
 {
@@ -98,12 +108,17 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     qint64 lastTick = 0;
     qint64 longestGap = 0;
+    qint64 lastCpu = ThreadCpuNs();
+    qint64 longestCpuGap = 0;
     qint64 lastRowShown = -1;
     QTimer ticks;
     ticks.setInterval(10);
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         longestGap = std::max(longestGap, now - lastTick);
+        const qint64 cpu = ThreadCpuNs();
+        longestCpuGap = std::max(longestCpuGap, cpu - lastCpu);
+        lastCpu = cpu;
         if (getenv("BENCH_GAPS") && now - lastTick > 50000000)
             std::fprintf(stderr, "gap %.1f ms at %.3f s, %d rows\n", (now - lastTick) / 1e6, now / 1e9, list->GetItemCount());
         lastTick = now;
@@ -112,16 +127,19 @@ int main(int argc, char** argv)
         if (lastRowShown < 0 && list->GetItemCount() == count)
             lastRowShown = clock.nsecsElapsed();
     });
+    double loadSeconds = 0;
     QObject::connect(&panel, &FileListPanel::LoadingChanged, [&](bool loading) {
-        if (!loading)
-            app.quit();
+        if (loading)
+            return;
+        loadSeconds = clock.nsecsElapsed() / 1e9;
+        // A few more ticks, so the gap over the closing sort is measured too.
+        QTimer::singleShot(50, &app, &QApplication::quit);
     });
 
     clock.start();
     ticks.start();
     panel.AddFiles(paths);
     app.exec();
-    const double loadSeconds = clock.nsecsElapsed() / 1e9;
     ticks.stop();
     const long rssPeak = PeakRssKb();
 
@@ -132,6 +150,7 @@ int main(int argc, char** argv)
     std::printf("  last row appended after %.3f s, appended and sorted after %.3f s\n", lastRowShown / 1e9,
                 loadSeconds);
     std::printf("  longest gap between two 10 ms UI timer ticks: %.1f ms (goal <= 50 ms)\n", longestGap / 1e6);
+    std::printf("  most UI-thread CPU time between two ticks: %.1f ms\n", longestCpuGap / 1e6);
     std::printf("  peak memory %.1f MiB (%.1f MiB before the load)\n", rssPeak / 1024.0, rssBefore / 1024.0);
     std::printf("ffprobe once per file: %.3f s for %d files, %.1f s for %d extrapolated\n",
                 probeSeconds * sample.size() / count, int(sample.size()), probeSeconds, count);
