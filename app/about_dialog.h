@@ -28,5 +28,6 @@ private:
 // The link's text for a homepage: its host name, or the file name of a local page.
 QString HomepageLinkText(const QString& homepage);
 
-// Runs the About dialog modally over parent, linking to the configured homepage.
+// Runs the About dialog modally over parent, linking to the configured homepage; the
+// dialog's result (QDialog::Accepted on OK).
 int ShowAboutDialog(QWidget* parent);

@@ -156,14 +156,28 @@ private slots:
         QApplication::sendEvent(&link, &enter);
         QVERIFY(link.IsHovering());
         QCOMPARE(link.CurrentColor(), QColor(255, 0, 0));
-        QImage hovered = link.grab().toImage();
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&link, &leave);
         QVERIFY(!link.IsHovering());
         QCOMPARE(link.CurrentColor(), QColor(0, 0, 238));
-        // The underline adds ink below the text while hovered.
-        QImage plain = link.grab().toImage();
+    }
+
+    void theLinkIsUnderlinedOnlyWhileHovered()
+    {
+        // With the link colour equal to the hover colour, only the underline can differ.
+        QWidget window;
+        window.setPalette(Palette(QColor(240, 240, 240), QColor(255, 0, 0), QColor(255, 0, 0)));
+        CHyperLink link("example.org", &window);
+        link.SetTarget("https://example.org/");
+        window.show();
+        const QImage plain = link.grab().toImage();
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(&link, &enter);
+        const QImage hovered = link.grab().toImage();
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&link, &leave);
         QVERIFY(hovered != plain);
+        QCOMPARE(link.grab().toImage(), plain);
     }
 
     void theDesktopsLinkColoursAreUsed()
