@@ -29,7 +29,6 @@ constexpr uint32_t kSampleTimeOffset = 0x000800;
 constexpr uint32_t kSampleFields = kSampleDuration | kSampleSize | kSampleFlags | kSampleTimeOffset;
 
 struct FragmentHeader {
-    uint32_t trackId = 0;
     // Where the data offsets of the runs count from.
     uint64_t base = 0;
     SampleDefaults defaults;
@@ -41,7 +40,7 @@ bool ReadFragmentHeader(std::span<const uint8_t> tfhd, uint64_t moofOffset, Frag
 {
     ByteReader reader(tfhd);
     const uint32_t flags = reader.U32() & 0xFFFFFF;
-    header.trackId = reader.U32();
+    reader.Skip(4); // track ID, read by the caller
     if (flags & kBaseDataOffset)
         header.base = reader.U64();
     else if (flags & kDefaultBaseIsMoof)
@@ -129,18 +128,19 @@ void ReadTrackFragment(std::span<const uint8_t> traf, uint64_t moofOffset, uint6
                        std::vector<Track>& tracks, uint64_t& implicitBase)
 {
     Box tfhd;
-    if (!FindBox(traf, FourCC("tfhd"), tfhd))
-        return;
+    ByteReader idReader(FindBox(traf, FourCC("tfhd"), tfhd) ? tfhd.payload : std::span<const uint8_t>());
+    idReader.Skip(4);
+    const uint32_t id = idReader.U32();
     FragmentHeader header;
     header.base = implicitBase;
-    ByteReader idReader(tfhd.payload);
-    idReader.Skip(4);
-    Track* track = TrackWithId(tracks, idReader.U32());
+    Track* track = TrackWithId(tracks, id);
     if (track)
         header.defaults = track->defaults;
-    if (!ReadFragmentHeader(tfhd.payload, moofOffset, header) || header.base > fileLength) {
-        if (track)
-            track->fragmentsEnded = true;
+    if (!idReader.ok() || !ReadFragmentHeader(tfhd.payload, moofOffset, header) || header.base > fileLength) {
+        // Where the data of this and the following track fragments lies is lost, so no
+        // later sample of any track can be placed.
+        for (Track& each : tracks)
+            each.fragmentsEnded = true;
         return;
     }
     // The runs of a track this reader does not keep are still walked, for where they end.
