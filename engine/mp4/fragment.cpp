@@ -108,7 +108,8 @@ bool ReadRun(std::span<const uint8_t> trun, const FragmentHeader& header, uint64
         run.durations.reserve(count);
     if (flags & kSampleSize)
         run.sizes.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
+    // Without per-sample fields the count is bounded only later, by the file's length.
+    for (uint32_t i = 0; entryWidth > 0 && i < count; ++i) {
         if (flags & kSampleDuration)
             run.durations.push_back(reader.U32());
         if (flags & kSampleSize)

@@ -285,6 +285,21 @@ TEST_F(DamagedFragment, IsRefusedOrReadOnlyWhereItHolds)
     }
 }
 
+// A run with no per-sample fields takes its size from the tfhd: a count that lies is
+// cut to the samples of that size the file can hold, and nothing loops over the rest.
+TEST_F(DamagedFragment, RunOfDefaultSizesIsBoundedByTheFile)
+{
+    std::string f = s_file;
+    const size_t tfhd = BoxAt(f, "tfhd"), trun = BoxAt(f, "trun");
+    ASSERT_EQ(Get32(f, tfhd + 8) & 0x10, 0x10u) << "the tfhd gives a default sample size";
+    const uint32_t defaultSize = Get32(f, tfhd + 28);
+    const uint64_t dataOffset = Get32(f, tfhd + 20) + uint64_t(Get32(f, trun + 16));
+    Put32(f, trun + 8, 0x001);
+    Put32(f, trun + 12, 0xFFFFFFFF);
+    const int fit = static_cast<int>((f.size() - dataOffset) / defaultSize);
+    EXPECT_EQ(Inspect(f), (Inspection{true, 1, true, fit, fit}));
+}
+
 TEST_F(DamagedFragment, FileCutInsideTheLastMediaKeepsTheSamplesBeforeTheCut)
 {
     const Inspection whole = Inspect(s_file);
