@@ -45,8 +45,9 @@ uint32_t FragmentTable::Append(const RunSamples& run, uint64_t fileLength, uint3
     // A duration beyond what the caller's 32-bit signed result can carry ends the run.
     if (run.durations.empty() && run.duration > kMaxDuration)
         limit = 0;
-    for (uint32_t i = 0; i < limit; ++i) {
-        if (!run.durations.empty() && run.durations[i] > kMaxDuration)
+    // Per-sample durations bound limit already, so this walks only entries of the box.
+    for (uint32_t i = 0; !run.durations.empty() && i < limit; ++i) {
+        if (run.durations[i] > kMaxDuration)
             limit = i;
     }
     uint64_t bytes = 0;
