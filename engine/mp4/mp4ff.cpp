@@ -2,6 +2,7 @@
 
 #include "engine/mp4/box.h"
 #include "engine/mp4/callback_stream.h"
+#include "engine/mp4/fragment.h"
 #include "engine/mp4/movie.h"
 
 #include <algorithm>
@@ -21,25 +22,60 @@ struct mp4ff_t {
 
 namespace {
 
-// Walks the top-level boxes up to the first moov and reads its payload into memory. The
-// moov must lie wholly inside the file, so the buffer never exceeds the file's length.
-bool ReadMoov(mp4::CallbackStream& stream, uint64_t length, std::vector<uint8_t>& payload)
+// Calls visit(offset, header) for each top-level box from offset on, until visit returns
+// false or a header does not fit in what is left of the file. Returns the offset where
+// the walk stopped.
+template <typename Visit>
+uint64_t WalkTopLevel(mp4::CallbackStream& stream, uint64_t length, uint64_t offset, Visit visit)
 {
-    uint64_t offset = 0;
     while (offset < length) {
         uint8_t bytes[16];
         const size_t got = stream.ReadAt(offset, bytes, std::min<uint64_t>(sizeof bytes, length - offset));
         mp4::ByteReader reader({bytes, got});
         mp4::BoxHeader header;
-        if (!mp4::DecodeBoxHeader(reader, length - offset, header))
-            return false;
-        if (header.type == mp4::FourCC("moov")) {
-            payload.resize(header.size - header.headerSize);
-            return stream.ReadExactly(offset + header.headerSize, payload.data(), payload.size());
-        }
+        if (!mp4::DecodeBoxHeader(reader, length - offset, header) || !visit(offset, header))
+            break;
         offset += header.size;
     }
-    return false;
+    return offset;
+}
+
+// The box lies wholly inside the file, so the buffer never exceeds the file's length.
+bool ReadPayload(mp4::CallbackStream& stream, uint64_t offset, const mp4::BoxHeader& header,
+                 std::vector<uint8_t>& payload)
+{
+    payload.resize(header.size - header.headerSize);
+    return stream.ReadExactly(offset + header.headerSize, payload.data(), payload.size());
+}
+
+// Reads the payload of the first moov; returns the offset just past it, or 0 when there
+// is no readable moov.
+uint64_t ReadMoov(mp4::CallbackStream& stream, uint64_t length, std::vector<uint8_t>& payload)
+{
+    uint64_t end = 0;
+    WalkTopLevel(stream, length, 0, [&](uint64_t offset, const mp4::BoxHeader& header) {
+        if (header.type != mp4::FourCC("moov"))
+            return true;
+        if (ReadPayload(stream, offset, header, payload))
+            end = offset + header.size;
+        return false;
+    });
+    return end;
+}
+
+// Adds the samples of every moof after the moov, in file order. A moof that cannot be
+// read ends the walk: the samples before it stay readable.
+void ReadFragments(mp4::CallbackStream& stream, uint64_t length, uint64_t from, std::vector<mp4::Track>& tracks)
+{
+    std::vector<uint8_t> moof;
+    WalkTopLevel(stream, length, from, [&](uint64_t offset, const mp4::BoxHeader& header) {
+        if (header.type != mp4::FourCC("moof"))
+            return true;
+        if (!ReadPayload(stream, offset, header, moof))
+            return false;
+        mp4::ReadFragment(moof, offset, length, tracks);
+        return true;
+    });
 }
 
 const mp4::Track* TrackAt(const mp4ff_t* f, int track)
@@ -61,12 +97,13 @@ mp4ff_t* mp4ff_open_read(mp4ff_callback_t* f)
         auto file = std::make_unique<mp4ff_t>(*f);
         const uint64_t length = file->stream.FindLength();
         std::vector<uint8_t> moov;
-        if (!ReadMoov(file->stream, length, moov))
+        const uint64_t moovEnd = ReadMoov(file->stream, length, moov);
+        if (moovEnd == 0)
             return nullptr;
-        auto tracks = mp4::ReadMovie(moov, length);
-        if (!tracks)
-            return nullptr;
-        file->tracks = std::move(*tracks);
+        mp4::Movie movie = mp4::ReadMovie(moov, length);
+        if (movie.fragmented)
+            ReadFragments(file->stream, length, moovEnd, movie.tracks);
+        file->tracks = std::move(movie.tracks);
         return file.release();
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -114,13 +151,13 @@ uint32_t mp4ff_time_scale(const mp4ff_t* f, int track)
 int32_t mp4ff_num_samples(const mp4ff_t* f, int track)
 {
     const mp4::Track* t = TrackAt(f, track);
-    return t ? static_cast<int32_t>(t->samples.count()) : 0;
+    return t ? static_cast<int32_t>(mp4::SampleCount(*t)) : 0;
 }
 
 int32_t mp4ff_get_sample_duration(const mp4ff_t* f, int track, int sample)
 {
     const mp4::Track* t = TrackAt(f, track);
-    return t && sample >= 0 ? t->samples.Duration(uint32_t(sample)) : -1;
+    return t && sample >= 0 ? mp4::SampleDuration(*t, uint32_t(sample)) : -1;
 }
 
 int32_t mp4ff_read_sample(mp4ff_t* f, int track, int sample, unsigned char** audio_buffer,
@@ -132,7 +169,7 @@ int32_t mp4ff_read_sample(mp4ff_t* f, int track, int sample, unsigned char** aud
     *bytes = 0;
     const mp4::Track* t = TrackAt(f, track);
     mp4::SampleLocation where;
-    if (!t || sample < 0 || !t->samples.Locate(uint32_t(sample), where) || where.size == 0 ||
+    if (!t || sample < 0 || !mp4::LocateSample(*t, uint32_t(sample), where) || where.size == 0 ||
         where.size > uint32_t(std::numeric_limits<int32_t>::max()))
         return 0;
     auto* buffer = static_cast<unsigned char*>(std::malloc(where.size));

@@ -142,7 +142,7 @@ const DamagedCase kDamaged[] = {
          return f;
      },
      kRefused},
-    {"fragmented movie", [] { return Tiny([](TinyMp4& s) { s.fragmented = true; }); }, kRefused},
+    {"fragmented movie without fragments", [] { return Tiny([](TinyMp4& s) { s.fragmented = true; }); }, {true, 1, true, 4, 4}},
     {"nested box larger than its parent", [] { return Patched32("stsz", 0, 0x10000); }, kTrackUnusable},
     {"sample count beyond the stsz entries", [] { return Patched32("stsz", 16, 0x10000000); }, kTrackUnusable},
     {"sample count whose media exceeds the file",
