@@ -162,6 +162,10 @@ void CConvProgWindow::AnchorControls()
 {
     for (const auto& [id, a] : kAnchors)
         AnchorControl(unsigned(id), a.x, a.x, a.y, a.y, a.flags, a.xRatio, -1.0, -1.0, -1.0);
+    // Excluded from the erase, the label would fill its own background, which shows as a
+    // box on the group frame's shade; Qt paints double-buffered, so it need not.
+    if (QWidget* percent = GetDlgItem(IDC_FILE_PERCENT))
+        percent->setAutoFillBackground(false);
 }
 
 void CConvProgWindow::NameControls()
@@ -227,6 +231,7 @@ void CConvProgWindow::FlushLog()
     if (m_pendingLines.empty() || !m_log)
         return;
     const QFontMetrics metrics = m_log->fontMetrics();
+    const LogColors colors = LogColorsFor(m_log->palette());
     const int padding = 2 * (m_log->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_log) + 1) + 6;
     m_log->SetRedraw(false);
     for (const PendingLine& line : m_pendingLines) {
@@ -240,7 +245,7 @@ void CConvProgWindow::FlushLog()
         m_log->SetCellText(row, 1, line.number);
         m_log->SetCellText(row, 2, line.time);
         m_log->SetCellText(row, kDescriptionColumn, line.text);
-        ColourRow(row);
+        ColourRow(row, colors);
         m_pendingWidth = std::max(m_pendingWidth, metrics.horizontalAdvance(line.text) + padding);
     }
     m_pendingLines.clear();
@@ -251,9 +256,8 @@ void CConvProgWindow::FlushLog()
         FitDescriptionColumn();
 }
 
-void CConvProgWindow::ColourRow(int row)
+void CConvProgWindow::ColourRow(int row, const LogColors& colors)
 {
-    const LogColors colors = LogColorsFor(m_log->palette());
     const int level = *static_cast<const int*>(m_log->GetRowUserData(row));
     m_log->SetCellTextColor(row, -1, RefFromColor(colors.TextFor(level)), false);
     m_log->SetCellBackColor(row, -1, RefFromColor(colors.BackFor(row)), false);
@@ -263,8 +267,9 @@ void CConvProgWindow::ColourAllRows()
 {
     if (!m_log)
         return;
+    const LogColors colors = LogColorsFor(m_log->palette());
     for (int row = 0; row < m_log->GetItemCount(); ++row)
-        ColourRow(row);
+        ColourRow(row, colors);
     m_log->viewport()->update();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CReportCtrl;
+struct LogColors;
 class QPushButton;
 
 // The progress window (template 170): the figures of the current file and of the batch,
@@ -65,7 +66,7 @@ private:
     void AnchorControls();
     void NameControls();
     void ConnectButtons();
-    void ColourRow(int row);
+    void ColourRow(int row, const LogColors& colors);
     void ColourAllRows();
     void FitDescriptionColumn();
     void OnPauseButton();

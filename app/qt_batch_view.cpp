@@ -87,7 +87,8 @@ bool QtBatchView::Enqueue(Call call)
 {
     std::lock_guard lock(m_mutex);
     QCoreApplication* app = QCoreApplication::instance();
-    // Read under the lock only for the answer; the window is not touched here.
+    // The window itself is never touched off its thread; the application object
+    // carries the wake-up to the window thread.
     if (!app)
         return false;
     m_queue.push_back(std::move(call));

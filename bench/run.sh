@@ -7,4 +7,5 @@ here=$(dirname "$0")
 [ -x "$here/batch.sh" ] && "$here/batch.sh" "$build"
 [ -x "$build/bin/bench_report_list" ] && QT_QPA_PLATFORM=offscreen "$build/bin/bench_report_list"
 [ -x "$build/bin/bench_file_loader" ] && QT_QPA_PLATFORM=offscreen "$build/bin/bench_file_loader"
+[ -x "$build/bin/progress-window-driver" ] && "$here/window_vs_cli.sh" "$build"
 exit 0

@@ -7,6 +7,7 @@
 #include "temp_dir.h"
 #include "ui/report/report_ctrl.h"
 
+#include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -202,6 +203,20 @@ TEST(ProgressWindow, ControlsFollowTheWindowSize)
     EXPECT_GT(geometry(1088).left(), figure.left());
     EXPECT_EQ(geometry(1088).top(), figure.top());
     EXPECT_EQ(geometry(1094), caption) << "the captions are not registered";
+}
+
+// Nothing readable to convert: no window opens and nothing is written.
+TEST(ProgressWindow, RunConversionWithoutReadableFilesOpensNoWindow)
+{
+    TempDir dir;
+    EncoderSettings settings;
+    settings.DesDir = dir / "out/";
+    ListedFile unreadable{dir.path() + "/", "bad.mp4", {}};
+    unreadable.entry.unreadable = 1;
+    const auto windows = QApplication::topLevelWidgets().count();
+    EXPECT_EQ(RunConversion(nullptr, {unreadable}, settings), 0);
+    EXPECT_EQ(RunConversion(nullptr, {}, settings), 0);
+    EXPECT_EQ(QApplication::topLevelWidgets().count(), windows);
 }
 
 TEST(ProgressWindow, EveryControlHasAnAccessibleName)
