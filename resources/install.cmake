@@ -1,6 +1,6 @@
 # make install: the programs with liblame_enc.so beside them (found through their RUNPATH
-# $ORIGIN), and for the desktop program its launcher, icons, AppStream metainfo and manual,
-# all in the GNU install folders.
+# $ORIGIN), and for the desktop program its launcher, icons and AppStream metainfo, all in
+# the GNU install folders (the manual is installed beside the version header's setup).
 install(TARGETS lame_enc LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET tonvera-cli)
   install(TARGETS tonvera-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -20,7 +20,3 @@ if(TARGET tonvera)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 endif()
 
-# The manual the About dialog links to (TONVERA_HOMEPAGE).
-if(EXISTS ${CMAKE_SOURCE_DIR}/resources/manual.html)
-  install(FILES ${CMAKE_SOURCE_DIR}/resources/manual.html DESTINATION ${CMAKE_INSTALL_DOCDIR})
-endif()
