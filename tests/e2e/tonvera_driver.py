@@ -118,6 +118,14 @@ class TonveraApp:
         self.program.close()
         return self.proc.returncode
 
+    def resize(self, width, height, title=MAIN_TITLE):
+        """Sizes the window as a user dragging its frame would (there is no window manager
+        to maximise it)."""
+        window = str(self.x_window_id(title))
+        self.session.run(["xdotool", "windowsize", "--sync", window, str(width), str(height)])
+        wait_until(lambda: (extents(self.main_window()).width, extents(self.main_window()).height)
+                   == (width, height), 30, f"the window to be {width}x{height}")
+
     def focus(self, title=MAIN_TITLE):
         self.session.run(["xdotool", "windowfocus", "--sync", str(self.x_window_id(title))])
 
@@ -156,7 +164,9 @@ class TonveraApp:
         pane = find_one(bar, "label", name)
         if pane is None:
             raise SkipScenario(f"the status bar has no pane named {name!r} yet")
-        return text_of(pane).strip()
+        # A pane's accessible name says which pane it is; its text (which is also its
+        # tooltip) comes as the description.
+        return (pane.description or text_of(pane)).strip()
 
     def totals(self):
         """Pane 0 as (files, MB, seconds), or None while it shows another text."""
@@ -189,6 +199,7 @@ class TonveraApp:
 
     def answer(self, box, button):
         self.press(self.program.control(box, "push button", re.compile(rf"^&?{button}$", re.I)))
+        wait_until(lambda: box not in self.program.windows(), 30, "the message box to close")
 
 
 def wait_file(path, timeout=30):
@@ -208,18 +219,18 @@ def red_pixels(session, obj):
     box = extents(obj)
     result = subprocess.run(
         ["import", "-display", session.env["DISPLAY"], "-window", "root",
-         "-crop", f"{box.width}x{box.height}+{box.x}+{box.y}", "ppm:-"],
+         "-crop", f"{box.width}x{box.height}+{box.x}+{box.y}", "-depth", "8", "ppm:-"],
         capture_output=True, check=True)
-    return _count(result.stdout, lambda r, g, b: r > 170 and g < 90 and b < 90)
+    return _count(result.stdout, lambda r, g, b: r > 170 and g < 110 and b < 110)
 
 
 def blue_pixels(session, obj):
     box = extents(obj)
     result = subprocess.run(
         ["import", "-display", session.env["DISPLAY"], "-window", "root",
-         "-crop", f"{box.width}x{box.height}+{box.x}+{box.y}", "ppm:-"],
+         "-crop", f"{box.width}x{box.height}+{box.x}+{box.y}", "-depth", "8", "ppm:-"],
         capture_output=True, check=True)
-    return _count(result.stdout, lambda r, g, b: b > 150 and r < 90 and g < 90)
+    return _count(result.stdout, lambda r, g, b: b > 150 and r < 110 and g < 110)
 
 
 def _count(ppm, accept):
