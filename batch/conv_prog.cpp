@@ -92,13 +92,22 @@ void CConvProg::RunBatch()
     m_batchStartTick.store(GetTickCount());
     m_current.store(0);
     const int count = static_cast<int>(m_tasks.size());
+    // Tasks run in order and the first failure stops the batch, so the converted ones
+    // are the first ones.
+    size_t converted = 0;
     while (m_current.load() < count && Running()) {
-        if (!RunTask(m_tasks[m_current.load()]))
+        bool ok = false;
+        const bool started = RunTask(m_tasks[m_current.load()], ok);
+        converted += ok ? 1 : 0;
+        if (!started)
             break;
         m_current.fetch_add(1);
     }
-    if (!Running())
+    if (!Running()) {
+        if (!m_cancelled.load(std::memory_order_acquire))
+            ReportStop(converted);
         return;
+    }
     if (count > 1) {
         const float total = Seconds(m_batchStartTick.load());
         PostLog(kRule, LogInfo);
@@ -107,7 +116,7 @@ void CConvProg::RunBatch()
     m_target->Post(Message{WM_CONV_DONE, 0, 0});
 }
 
-bool CConvProg::RunTask(const CConversionTask& planned)
+bool CConvProg::RunTask(const CConversionTask& planned, bool& converted)
 {
     PostLog(kRule, LogInfo);
     const uint32_t taskStart = GetTickCount();
@@ -128,7 +137,7 @@ bool CConvProg::RunTask(const CConversionTask& planned)
     if (!task->Convert())
         m_running.store(false, std::memory_order_release);
     JoinStages();
-    ReportTask(*task, taskStart);
+    converted = ReportTask(*task, taskStart);
     return true;
 }
 
@@ -159,16 +168,28 @@ void CConvProg::JoinStages()
     }
 }
 
-void CConvProg::ReportTask(const CConversionTask& task, uint32_t taskStart)
+bool CConvProg::ReportTask(const CConversionTask& task, uint32_t taskStart)
 {
     if (!Running()) {
         PostLog("Converting status: ERROR.", LogError);
-        return;
+        return false;
     }
     const float elapsed = Seconds(taskStart);
     PostLog(FormatText("Time elapsed %.2f secs, speed %.2fx.", elapsed, m_fileSeconds.load() / elapsed), LogInfo);
     PostLog("Converting status: OK.", LogInfo);
     m_view->FileConverted(task.m_destination);
+    return true;
+}
+
+void CConvProg::ReportStop(size_t firstUnconverted)
+{
+    const size_t left = firstUnconverted < m_tasks.size() ? m_tasks.size() - firstUnconverted : 0;
+    PostLog(FormatText("The batch stopped: %d of %d files left unconverted.", static_cast<int>(left),
+                       static_cast<int>(m_tasks.size())),
+            LogWarning);
+    for (size_t i = firstUnconverted; i < m_tasks.size(); ++i)
+        PostLog("Not converted: " + m_tasks[i].m_source, LogWarning);
+    m_target->Post(Message{WM_CONV_STOPPED, 0, 0});
 }
 
 void CConvProg::StopThreads()
@@ -177,6 +198,24 @@ void CConvProg::StopThreads()
         if (!WaitForThread(thread, m_cancelWaitMs))
             AbandonRings();
     }
+}
+
+bool CConvProg::StopThreadsStep()
+{
+    constexpr int kSteps = 3;
+    while (m_stopStep < kSteps) {
+        const ThreadHandle thread = m_stopStep == 0   ? m_effectsThread.load()
+                                    : m_stopStep == 1 ? m_encoderThread.load()
+                                                      : m_batchThread;
+        const bool ended = !thread || thread->Ended();
+        if (!ended && GetTickCount() - m_stopStepStart < m_cancelWaitMs)
+            return false;
+        if (!ended)
+            AbandonRings();
+        ++m_stopStep;
+        m_stopStepStart = GetTickCount();
+    }
+    return true;
 }
 
 bool CConvProg::ThreadsEnded() const
@@ -200,6 +239,9 @@ void CConvProg::HandleMessage(Message& msg)
         break;
     case WM_CONV_DONE:
         OnBatchDone();
+        break;
+    case WM_CONV_STOPPED:
+        OnBatchStopped();
         break;
     default:
         break;
@@ -259,6 +301,14 @@ void CConvProg::OnBatchDone()
     m_view->AddLogLine("Finished converting, all done", LogInfo);
 }
 
+void CConvProg::OnBatchStopped()
+{
+    m_stopped = true;
+    m_view->EnableButton(IDC_PAUSE_BUTTON, true);
+    m_view->SetButtonText(IDC_PAUSE_BUTTON, "Open Dir");
+    m_view->SetButtonText(IDC_CANCEL_BUTTON, "Finish");
+}
+
 bool CConvProg::TogglePause()
 {
     if (!Running())
@@ -271,21 +321,33 @@ bool CConvProg::TogglePause()
 
 void CConvProg::OnCancel()
 {
+    if (AskCancel() != CancelAnswer::Aborting)
+        return;
+    StopThreads();
+    m_view->EndDialog(0);
+}
+
+CConvProg::CancelAnswer CConvProg::AskCancel()
+{
     if (!Running()) {
         m_view->EndDialog(0);
-        return;
+        return CancelAnswer::Closed;
     }
     m_paused.store(true, std::memory_order_release);
     if (ShowMessageBox("Do You Want to Cancel?", MB_YESNO) != IDYES) {
-        // No resumes the batch even if it was paused before; the label follows.
+        // No resumes the batch even if it was paused before; the label follows, unless
+        // the batch ended while the question was open and the button became "Open Dir".
         m_paused.store(false, std::memory_order_release);
-        m_view->SetButtonText(IDC_PAUSE_BUTTON, "Pause");
-        return;
+        if (Running())
+            m_view->SetButtonText(IDC_PAUSE_BUTTON, "Pause");
+        return CancelAnswer::Resumed;
     }
+    m_cancelled.store(true, std::memory_order_release);
     m_running.store(false, std::memory_order_release);
     m_view->EnableButton(IDC_PAUSE_BUTTON, false);
     m_view->EnableButton(IDC_CANCEL_BUTTON, false);
     m_view->SetCaption("Aborting, Please Wait...");
-    StopThreads();
-    m_view->EndDialog(0);
+    m_stopStep = 0;
+    m_stopStepStart = GetTickCount();
+    return CancelAnswer::Aborting;
 }

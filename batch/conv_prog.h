@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+// Posted by the batch worker when a task failed and stopped the batch (after the log
+// lines that say so); the window offers the folder and "Finish" as after a finished batch.
+constexpr uint32_t WM_CONV_STOPPED = 1130;
+
 // The batch controller: the non-visual half of the progress window. It runs the tasks
 // one after another on a worker thread, prepares each destination, frames each task in
 // the log, turns the stages' messages into the figures the view shows, and implements
@@ -39,32 +43,54 @@ public:
 
     // Bounded waits for the stage threads and the worker; overdue ones are abandoned.
     void StopThreads();
+    // The same waits without blocking, for a window that keeps painting meanwhile: each
+    // call looks at the thread waited for now and moves on once it ended or its bound
+    // passed. True once every wait is over.
+    bool StopThreadsStep();
 
     // Window thread: hands WM_CONV_PROGRESS, WM_CONV_LOG and WM_CONV_DONE to their handlers.
     void HandleMessage(Message& msg);
     void OnProgress(float filePercent, float overallPercent);
     void OnLogMessage(const std::string& text, int level);
     void OnBatchDone();
+    void OnBatchStopped();
 
     // The pause button while the batch runs; false (nothing done) once it has stopped.
     bool TogglePause();
-    // The cancel button, or closing the window.
+    // The cancel button, or closing the window: asks, and on Yes stops the threads with
+    // bounded waits and ends the dialog.
     void OnCancel();
+
+    // The cancel button's question without the waits. Aborting means the user answered
+    // Yes: the batch no longer runs and the caller waits (StopThreadsStep), then ends the
+    // dialog; Closed means the batch had stopped and the dialog was ended.
+    enum class CancelAnswer { Closed, Resumed, Aborting };
+    CancelAnswer AskCancel();
 
     // True once WM_CONV_DONE was handled: every task converted.
     bool Finished() const { return m_finished; }
+    // True once WM_CONV_STOPPED was handled: a failed task stopped the batch.
+    bool Stopped() const { return m_stopped; }
     // True when the worker and the stage threads it started have all ended.
     bool ThreadsEnded() const;
 
 private:
     bool Running() const { return m_running.load(std::memory_order_acquire); }
     // False when the batch stops before the task's stages start.
-    bool RunTask(const CConversionTask& planned);
+    bool RunTask(const CConversionTask& planned, bool& converted);
     bool PrepareDestination(CConversionTask& task);
     void JoinStages();
-    void ReportTask(const CConversionTask& task, uint32_t taskStart);
+    bool ReportTask(const CConversionTask& task, uint32_t taskStart);
+    void ReportStop(size_t firstUnconverted);
     void ShowTimes(float filePercent, float overallPercent);
 
     std::shared_ptr<BatchView> m_view;
     bool m_finished = false;
+    bool m_stopped = false;
+    // Set before m_running is cleared when the user cancels: a cancel is no failure.
+    std::atomic<bool> m_cancelled{false};
+    // Where StopThreadsStep is: the thread it waits for (0 effects, 1 encoder, 2 the
+    // worker, 3 done) and when that wait began.
+    int m_stopStep = 0;
+    uint32_t m_stopStepStart = 0;
 };

@@ -1,0 +1,341 @@
+#include "app/main_window.h"
+
+#include "app/about_dialog.h"
+#include "app/file_list_panel.h"
+#include "app/options_dialog.h"
+#include "app/toolbar_icons.h"
+#include "settings/encoder_settings.h"
+#include "ui/report/report_ctrl.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+constexpr const char* kPlacementKey = "{08498238-9FCE-4F3C-861C-BE77C5E25FD5}";
+constexpr const char* kPlacementSection = "Position";
+constexpr int kToolbarIcon = 48;
+// A load still running at close gets this long to stop before it is left behind.
+constexpr uint32_t kCloseLoadWaitMs = 2000;
+// The default widths were chosen for a small font in which a Last Modified cell, the
+// widest fixed text, takes kDefaultDateWidth pixels of its column's 120.
+constexpr const char* kWidestDate = "0000/00/00 00:00:00";
+constexpr double kDefaultDateWidth = 104.0;
+
+struct CommandSpec {
+    int id;
+    const char* text;
+    QKeyCombination key; // Qt::Key_unknown: no key
+    const char* tip;
+};
+
+const CommandSpec kCommands[] = {
+    {ID_ADD_FILES, "Add Files", Qt::Key_F6, "Add audio files to the current file list"},
+    {ID_CONVERT_ALL, "Convert All", Qt::Key_F3, "Convert the files in the list"},
+    {ID_OPTIONS, "Options", Qt::CTRL | Qt::Key_O, "Open the option dialog"},
+    {ID_ABOUT, "About", Qt::Key_unknown, "About Tonvera"},
+    {ID_CONVERT_SELECTED, "Convert Selected", Qt::SHIFT | Qt::Key_F3, ""},
+    {ID_FILE_OPEN, "Open", Qt::Key_unknown, ""},
+    {ID_FILE_PROPERTIES, "Properties", Qt::Key_unknown, ""},
+    {ID_FILE_RENAME, "Rename", Qt::Key_F2, ""},
+    {ID_FILE_REMOVE, "Remove", Qt::Key_Delete, ""},
+    {ID_SELECT_ALL, "Select All", Qt::CTRL | Qt::Key_A, ""},
+};
+
+struct ColumnSpec {
+    const char* caption;
+    int format;
+};
+
+const ColumnSpec kColumns[kFileListColumns] = {
+    {"Name", LVCFMT_LEFT},          {"Path", LVCFMT_LEFT},      {"Type", LVCFMT_RIGHT},
+    {"Size(MB)", LVCFMT_RIGHT},     {"Last Modified", LVCFMT_RIGHT}, {"Duration", LVCFMT_RIGHT},
+    {"Frequency", LVCFMT_RIGHT},    {"Channel", LVCFMT_RIGHT},
+};
+
+} // namespace
+
+CKIRODlg::CKIRODlg(QWidget* parent) : QMainWindow(parent)
+{
+    setWindowTitle("Tonvera");
+    setWindowIcon(AppIcon());
+    setAccessibleName("Tonvera");
+}
+
+CKIRODlg::~CKIRODlg()
+{
+    qApp->removeEventFilter(this);
+}
+
+void CKIRODlg::OnInitDialog()
+{
+    InitSettings();
+    CreateCommands();
+    CreateToolBar();
+    CreateStatusBar();
+    CreateFileList();
+    panel = new FileListPanel(fileList, this, this);
+    connect(panel, &FileListPanel::TotalsChanged, this, &CKIRODlg::UpdateTotalsStatus);
+    connect(panel, &FileListPanel::SelectionChanged, this, &CKIRODlg::UpdateSelectionStatus);
+    ApplyListState(LoadFileListState());
+    UpdateTotalsStatus();
+    SetPane(1, " No file selected", "No file selected");
+    UpdateSettingsStatus();
+    // Keys typed into the in-place editor belong to the editor, never to a command.
+    qApp->installEventFilter(this);
+    RestorePlacement();
+}
+
+void CKIRODlg::CreateCommands()
+{
+    for (const CommandSpec& spec : kCommands) {
+        auto* action = new QAction(tr(spec.text), this);
+        if (spec.key.key() != Qt::Key_unknown)
+            action->setShortcut(QKeySequence(spec.key));
+        action->setToolTip(tr(spec.tip));
+        addAction(action);
+        commands[spec.id] = action;
+    }
+    Command(ID_ADD_FILES)->setIcon(AddFilesIcon());
+    Command(ID_CONVERT_ALL)->setIcon(ConvertIcon());
+    Command(ID_OPTIONS)->setIcon(OptionsIcon());
+    Command(ID_ABOUT)->setIcon(AboutIcon());
+
+    connect(Command(ID_ADD_FILES), &QAction::triggered, this, [this] { panel->ChooseAndAddFiles(); });
+    connect(Command(ID_OPTIONS), &QAction::triggered, this, &CKIRODlg::ShowOptions);
+    connect(Command(ID_ABOUT), &QAction::triggered, this, &CKIRODlg::ShowAbout);
+    connect(Command(ID_FILE_OPEN), &QAction::triggered, this, [this] { panel->OpenSelected(); });
+    connect(Command(ID_FILE_PROPERTIES), &QAction::triggered, this, [this] { panel->ShowPropertiesOfSelected(); });
+    connect(Command(ID_FILE_RENAME), &QAction::triggered, this, [this] { panel->RenameSelected(); });
+    connect(Command(ID_FILE_REMOVE), &QAction::triggered, this, [this] { panel->RemoveSelected(); });
+    connect(Command(ID_SELECT_ALL), &QAction::triggered, this, [this] { panel->SelectAll(); });
+
+    listMenu = new QMenu(this);
+    listMenu->setAccessibleName("File menu");
+    listMenu->addAction(Command(ID_CONVERT_SELECTED));
+    listMenu->addAction(Command(ID_FILE_OPEN));
+    listMenu->addAction(Command(ID_FILE_PROPERTIES));
+    listMenu->setDefaultAction(Command(ID_CONVERT_SELECTED));
+    // The menu measures an item with the action's font, so the bold default item fits.
+    QFont bold = Command(ID_CONVERT_SELECTED)->font();
+    bold.setBold(true);
+    Command(ID_CONVERT_SELECTED)->setFont(bold);
+}
+
+QAction* CKIRODlg::Command(int id) const
+{
+    const auto found = commands.find(id);
+    return found == commands.end() ? nullptr : found->second;
+}
+
+void CKIRODlg::CreateToolBar()
+{
+    toolBar = addToolBar("Commands");
+    toolBar->setObjectName("toolBar");
+    toolBar->setAccessibleName("Commands");
+    toolBar->setMovable(false);
+    toolBar->setFloatable(false);
+    toolBar->toggleViewAction()->setVisible(false);
+    toolBar->setIconSize(QSize(kToolbarIcon, kToolbarIcon));
+    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (int id : {ID_ADD_FILES, ID_CONVERT_ALL, ID_OPTIONS, ID_ABOUT}) {
+        toolBar->addAction(Command(id));
+        toolBar->widgetForAction(Command(id))->setAccessibleName(Command(id)->text());
+    }
+    setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+void CKIRODlg::CreateStatusBar()
+{
+    const char* names[] = {"Totals", "Selection", "Settings"};
+    for (int pane = 0; pane < 3; ++pane) {
+        auto* label = new QLabel(this);
+        label->setAccessibleName(names[pane]);
+        // The panes share the width as a quarter, a quarter and a half, whatever their texts.
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->setMinimumWidth(1);
+        statusBar()->addWidget(label, pane == 2 ? 2 : 1);
+        panes[pane] = label;
+    }
+    statusBar()->setAccessibleName("Status");
+}
+
+void CKIRODlg::CreateFileList()
+{
+    fileList = new CReportCtrl(this);
+    fileList->Create(this, 1003, nullptr, LVS_REPORT);
+    fileList->setObjectName("fileList");
+    fileList->setAccessibleName("File list");
+    setCentralWidget(fileList);
+    fileList->SetNotifyWindow(this);
+    fileList->SetExtendedStyle(LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
+    fileList->ApplyExplorerTheme();
+    for (int image = 0; image < 3; ++image)
+        headerImages.Add(SortImage(image));
+    fileList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(fileList, &QWidget::customContextMenuRequested, this, &CKIRODlg::ShowListMenu);
+    messageMap.On(WM_LIST_SORTED, [this](Message& msg) {
+        OnListSorted(std::any_cast<int>(msg.wParam), std::any_cast<int>(msg.lParam) != 0);
+    });
+}
+
+int CKIRODlg::ScaledDefaultWidth(int width) const
+{
+    const double scale = std::max(1.0, fontMetrics().horizontalAdvance(kWidestDate) / kDefaultDateWidth);
+    return static_cast<int>(width * scale);
+}
+
+void CKIRODlg::ApplyListState(const FileListState& state)
+{
+    for (int column = 0; column < kFileListColumns; ++column) {
+        const int width = state.columnsStored ? state.columns[column].width : ScaledDefaultWidth(state.columns[column].width);
+        fileList->AddColumn(column, tr(kColumns[column].caption), kColumns[column].format, width, column);
+    }
+    for (int column = 0; column < kFileListColumns; ++column) {
+        if (!state.columns[column].shown)
+            fileList->SetColumnShown(column, false);
+    }
+    fileList->SetHeaderImageList(&headerImages);
+    fileList->EnableHeaderSort(true);
+    fileList->GetSortKeys() = state.sortKeys;
+    fileList->EnableCellEditing(true);
+    fileList->AddEditableColumn(0);
+    fileList->SetEmptyListHint(true);
+}
+
+FileListState CKIRODlg::CurrentListState() const
+{
+    FileListState state;
+    for (int column = 0; column < kFileListColumns; ++column) {
+        const bool shown = fileList->IsColumnShown(column);
+        state.columns[column] = {shown, shown ? fileList->GetColumnWidth(column) : fileList->GetColumnInfo(column).savedWidth};
+    }
+    state.sortKeys = fileList->GetSortKeys();
+    return state;
+}
+
+void CKIRODlg::RestorePlacement()
+{
+    if (placementStore.Restore(this, kPlacementKey, kPlacementSection))
+        return;
+    // The size it returns to when un-maximised, and keeps where nothing maximises it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        resize(area.width() * 3 / 4, area.height() * 3 / 4);
+        move(area.center() - rect().center());
+    }
+    showMaximized();
+}
+
+void CKIRODlg::Activate(const QStringList& files)
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    if (!files.isEmpty())
+        panel->AddFiles(files);
+}
+
+void CKIRODlg::closeEvent(QCloseEvent* event)
+{
+    if (!CloseMainWindow()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit Closed();
+}
+
+bool CKIRODlg::CloseMainWindow()
+{
+    if (closing)
+        return false;
+    closing = true;
+    // A loader that does not stop in time is left to end on its own; the panel keeps
+    // what it touches alive until then.
+    panel->StopLoading(kCloseLoadWaitMs);
+    SaveSettings();
+    placementStore.Save(this, kPlacementKey, kPlacementSection);
+    SaveFileListState(CurrentListState());
+    return true;
+}
+
+bool CKIRODlg::event(QEvent* event)
+{
+    return messageMap.Dispatch(event) || QMainWindow::event(event);
+}
+
+bool CKIRODlg::IsCellEditor(QObject* object) const
+{
+    const QLineEdit* editor = fileList ? fileList->GetCellEditor() : nullptr;
+    return editor && object == editor && editor->isVisible();
+}
+
+bool CKIRODlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && IsCellEditor(watched)) {
+        // Accepting the override hands the key to the editor instead of a shortcut.
+        event->accept();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CKIRODlg::ShowOptions()
+{
+    ShowOptionsDialog(this, g_settings, [this] { UpdateSettingsStatus(); });
+    UpdateSettingsStatus();
+}
+
+void CKIRODlg::ShowAbout()
+{
+    ShowAboutDialog(this);
+}
+
+void CKIRODlg::ShowListMenu(const QPoint& position)
+{
+    if (!fileList->indexAt(position).isValid())
+        return;
+    listMenu->popup(fileList->viewport()->mapToGlobal(position));
+}
+
+void CKIRODlg::OnListSorted(int column, bool ascending)
+{
+    for (int c = 0; c < fileList->GetColumnCount(); ++c)
+        fileList->SetHeaderSortImage(c, 0, false);
+    fileList->SetHeaderSortImage(column, ascending ? 1 : 2, false);
+}
+
+void CKIRODlg::UpdateTotalsStatus()
+{
+    const QString text = panel->TotalsText();
+    SetPane(0, text, text);
+}
+
+void CKIRODlg::UpdateSelectionStatus()
+{
+    SetPane(1, panel->SelectionText(), panes[1]->toolTip());
+}
+
+void CKIRODlg::UpdateSettingsStatus()
+{
+    const QString summary = SettingsSummaryText(g_settings);
+    SetPane(2, summary, summary);
+}
+
+void CKIRODlg::SetPane(int pane, const QString& text, const QString& tip)
+{
+    panes[pane]->setText(text);
+    panes[pane]->setToolTip(tip);
+}

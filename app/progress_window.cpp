@@ -1,0 +1,402 @@
+#include "app/progress_window.h"
+
+#include "app/progress_window_colors.h"
+#include "app/qt_batch_view.h"
+#include "batch/progress_controls.h"
+#include "engine/messages.h"
+#include "ui/report/color_ref.h"
+#include "ui/report/report_ctrl.h"
+#include "ui/report/row_states.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QUrl>
+#include <algorithm>
+
+namespace {
+
+constexpr int kTemplate = 170;
+constexpr int kLogList = 1003;
+constexpr int kClearButton = 1096;
+constexpr int kDescriptionColumn = 3;
+constexpr const char* kPlacementEntry = "{104A7F6F-FFA3-4293-B808-9578D46FEC55}";
+constexpr const char* kPlacementSection = "Position";
+// How often a confirmed Cancel looks at the threads it waits for.
+constexpr int kAbortPollMs = 20;
+
+// Line numbers go on across every batch and every Clear of the run (UI thread only).
+int g_logLines = 0;
+
+struct Column {
+    const char* heading;
+    int format;
+    int width;
+};
+
+const Column kColumns[] = {
+    {"", LVCFMT_LEFT, 0},
+    {"#", LVCFMT_CENTER, 55},
+    {"Time", LVCFMT_CENTER, 63},
+    {"Description", LVCFMT_LEFT, 500},
+};
+
+struct Anchor {
+    int x, y, flags;
+    double xRatio;
+};
+
+// Registration order and rules: group boxes and bars widen, the figures keep their
+// relative place, the buttons stay at the bottom, the paths widen, the log takes the rest.
+const std::pair<int, Anchor> kAnchors[] = {
+    {1071, {AnchorStretch, AnchorKeep, 0, -1.0}},   {1072, {AnchorStretch, AnchorKeep, 0, -1.0}},
+    {1073, {AnchorStretch, AnchorKeep, 0, -1.0}},   {1074, {AnchorStretch, AnchorKeep, 0, -1.0}},
+    {1096, {AnchorCentre, AnchorMove, 0, 1.0}},     {1075, {AnchorCentre, AnchorMove, 0, 1.0}},
+    {2, {AnchorCentre, AnchorMove, 0, 1.0}},        {1076, {AnchorCentre, AnchorKeep, 0, 1.0}},
+    {1077, {AnchorCentre, AnchorKeep, 0, 1.0}},     {1078, {AnchorCentre, AnchorKeep, 0, 1.0}},
+    {1079, {AnchorCentre, AnchorKeep, 0, 1.0}},     {1085, {AnchorCentre, AnchorKeep, 0, 1.0}},
+    {1084, {AnchorCentre, AnchorKeep, 0, 1.0}},     {1090, {AnchorCentre, AnchorKeep, 0, 1.0}},
+    {1089, {AnchorCentre, AnchorKeep, 0, 1.0}},     {1080, {AnchorCentre, AnchorKeep, AnchorExcludeFromErase, 1.0}},
+    {1081, {AnchorCentre, AnchorKeep, 0, 1.0}},     {1082, {AnchorCentre, AnchorKeep, 0, 1.0}},
+    {1083, {AnchorCentre, AnchorKeep, 0, 1.0}},     {1087, {AnchorCentre, AnchorKeep, 0, 1.0}},
+    {1086, {AnchorCentre, AnchorKeep, 0, 1.0}},     {1088, {AnchorCentre, AnchorKeep, 0, 1.0}},
+    {1091, {AnchorCentre, AnchorKeep, 0, 1.0}},     {1092, {AnchorStretch, AnchorKeep, 0, 1.0}},
+    {1093, {AnchorStretch, AnchorKeep, 0, 1.0}},    {kLogList, {AnchorStretch, AnchorStretch, 0, 1.0}},
+};
+
+// What a screen reader says for each control.
+const std::pair<int, const char*> kAccessibleNames[] = {
+    {1071, "Current Progress"},
+    {1073, "Current file progress"},
+    {1076, "Done:"},
+    {1080, "Current file done"},
+    {1078, "Speed:"},
+    {1082, "Current file speed"},
+    {1085, "Elapsed:"},
+    {1087, "Current file elapsed time"},
+    {1090, "ETA:"},
+    {1088, "Current file time left"},
+    {1072, "Overall Progress"},
+    {1074, "Overall progress"},
+    {1077, "Done:"},
+    {1081, "Overall done"},
+    {1079, "Speed:"},
+    {1083, "Overall speed"},
+    {1084, "Elapsed:"},
+    {1086, "Overall elapsed time"},
+    {1089, "ETA:"},
+    {1091, "Overall time left"},
+    {1094, "Source:"},
+    {1092, "Source"},
+    {1095, "Destination:"},
+    {1093, "Destination"},
+    {kLogList, "Log"},
+    {kClearButton, "Clear"},
+    {IDC_PAUSE_BUTTON, "Pause"},
+    {IDC_CANCEL_BUTTON, "Cancel"},
+};
+
+bool IsEnterOrEscape(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+CConvProgWindow::CConvProgWindow(QWidget* parent) : CResizeDlg(kTemplate, parent)
+{
+    placementKey = kPlacementEntry;
+    connect(&m_logTimer, &QTimer::timeout, this, &CConvProgWindow::OnLogTimer);
+    m_abortTimer.setInterval(kAbortPollMs);
+    connect(&m_abortTimer, &QTimer::timeout, this, &CConvProgWindow::OnAbortTimer);
+}
+
+CConvProgWindow::~CConvProgWindow() = default;
+
+void CConvProgWindow::SetBatch(std::shared_ptr<CConvProg> prog, const std::string& outputFolder)
+{
+    m_prog = std::move(prog);
+    m_outputFolder = outputFolder;
+}
+
+QWidget* CConvProgWindow::CreateControl(const DialogControl& control)
+{
+    if (control.id != kLogList)
+        return nullptr;
+    m_log = new CReportCtrl(this);
+    return m_log;
+}
+
+bool CConvProgWindow::OnInitDialog()
+{
+    const bool result = CResizeDlg::OnInitDialog();
+    SetUpList();
+    AnchorControls();
+    NameControls();
+    ConnectButtons();
+    placementStore.Restore(this, placementKey, kPlacementSection);
+    if (m_prog)
+        m_prog->StartBatch();
+    return result;
+}
+
+void CConvProgWindow::SetUpList()
+{
+    m_log->SetExtendedStyle(LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP | LVS_EX_HEADERDRAGDROP);
+    m_log->ApplyExplorerTheme();
+    m_log->EnableHeaderSort(false);
+    m_log->installEventFilter(this);
+    int index = 0;
+    for (const Column& c : kColumns) {
+        m_log->AddColumn(index, c.heading, c.format, c.width, index);
+        ++index;
+    }
+}
+
+void CConvProgWindow::AnchorControls()
+{
+    for (const auto& [id, a] : kAnchors)
+        AnchorControl(unsigned(id), a.x, a.x, a.y, a.y, a.flags, a.xRatio, -1.0, -1.0, -1.0);
+}
+
+void CConvProgWindow::NameControls()
+{
+    for (const auto& [id, name] : kAccessibleNames) {
+        if (QWidget* control = GetDlgItem(id))
+            control->setAccessibleName(name);
+    }
+    // Figures and paths stay on one line; a long path is cut, and its tooltip shows it.
+    for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        label->setWordWrap(false);
+}
+
+void CConvProgWindow::ConnectButtons()
+{
+    // No button may be pressed by Enter, so none is a default button.
+    for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    if (QPushButton* pause = Button(IDC_PAUSE_BUTTON))
+        connect(pause, &QPushButton::clicked, this, &CConvProgWindow::OnPauseButton);
+    if (QPushButton* clear = Button(kClearButton))
+        connect(clear, &QPushButton::clicked, this, &CConvProgWindow::OnClearButton);
+}
+
+QPushButton* CConvProgWindow::Button(int id) const
+{
+    return qobject_cast<QPushButton*>(GetDlgItem(id));
+}
+
+void CConvProgWindow::SetControlText(int id, const QString& text)
+{
+    auto* label = qobject_cast<QLabel*>(GetDlgItem(id));
+    if (!label)
+        return;
+    label->setText(text);
+    if (id == IDC_SOURCE || id == IDC_DESTINATION)
+        label->setToolTip(text);
+}
+
+void CConvProgWindow::SetProgressBar(int id, int position)
+{
+    if (auto* bar = qobject_cast<QProgressBar*>(GetDlgItem(id)))
+        bar->setValue(std::clamp(position, 0, 100));
+}
+
+void CConvProgWindow::AddLogLine(const QString& text, int level)
+{
+    ++g_logLines;
+    m_pendingLines.push_back({LogLineNumber(g_logLines), LogTimeOfDay(), text, level});
+    if (!m_flushQueued) {
+        m_flushQueued = true;
+        QMetaObject::invokeMethod(this, &CConvProgWindow::FlushLog, Qt::QueuedConnection);
+    }
+}
+
+// A flood of lines costs one layout and one repaint per batch, and the description
+// column is measured against the new lines only.
+void CConvProgWindow::FlushLog()
+{
+    m_flushQueued = false;
+    if (m_pendingLines.empty() || !m_log)
+        return;
+    const QFontMetrics metrics = m_log->fontMetrics();
+    const int padding = 2 * (m_log->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_log) + 1) + 6;
+    m_log->SetRedraw(false);
+    for (const PendingLine& line : m_pendingLines) {
+        m_levels.push_back(line.level);
+        const int row = m_log->InsertRow(LVIF_TEXT | LVIF_PARAM, m_log->GetItemCount(), QString(), 0, 0, -1,
+                                         &m_levels.back());
+        if (row < 0) {
+            m_levels.pop_back();
+            continue;
+        }
+        m_log->SetCellText(row, 1, line.number);
+        m_log->SetCellText(row, 2, line.time);
+        m_log->SetCellText(row, kDescriptionColumn, line.text);
+        ColourRow(row);
+        m_pendingWidth = std::max(m_pendingWidth, metrics.horizontalAdvance(line.text) + padding);
+    }
+    m_pendingLines.clear();
+    m_log->SetRedraw(true);
+    m_log->scrollToBottom();
+    // While the batch's timer runs it fits the column once a second; otherwise now.
+    if (!m_logTimer.isActive())
+        FitDescriptionColumn();
+}
+
+void CConvProgWindow::ColourRow(int row)
+{
+    const LogColors colors = LogColorsFor(m_log->palette());
+    const int level = *static_cast<const int*>(m_log->GetRowUserData(row));
+    m_log->SetCellTextColor(row, -1, RefFromColor(colors.TextFor(level)), false);
+    m_log->SetCellBackColor(row, -1, RefFromColor(colors.BackFor(row)), false);
+}
+
+void CConvProgWindow::ColourAllRows()
+{
+    if (!m_log)
+        return;
+    for (int row = 0; row < m_log->GetItemCount(); ++row)
+        ColourRow(row);
+    m_log->viewport()->update();
+}
+
+void CConvProgWindow::FitDescriptionColumn()
+{
+    if (m_pendingWidth > m_log->GetColumnWidth(kDescriptionColumn))
+        m_log->SetColumnWidth(kDescriptionColumn, m_pendingWidth);
+    m_pendingWidth = 0;
+}
+
+void CConvProgWindow::SetCaption(const QString& text)
+{
+    // A caption the worker sent before it saw the cancel must not hide the abort.
+    if (!Aborting())
+        setWindowTitle(text);
+}
+
+void CConvProgWindow::SetButtonText(int id, const QString& text)
+{
+    if (QPushButton* button = Button(id)) {
+        button->setText(text);
+        button->setAccessibleName(text);
+    }
+}
+
+void CConvProgWindow::EnableButton(int id, bool enabled)
+{
+    if (QPushButton* button = Button(id))
+        button->setEnabled(enabled);
+}
+
+void CConvProgWindow::StartTimer(int id, uint32_t periodMs)
+{
+    if (id == kLogTimer)
+        m_logTimer.start(int(periodMs));
+}
+
+void CConvProgWindow::EndDialog(int result)
+{
+    m_logTimer.stop();
+    done(result);
+}
+
+void CConvProgWindow::HandleMessage(Message& msg)
+{
+    if (m_prog)
+        m_prog->HandleMessage(msg);
+}
+
+void CConvProgWindow::OnLogTimer()
+{
+    FitDescriptionColumn();
+    if (!m_prog || !m_prog->m_running.load(std::memory_order_acquire))
+        m_logTimer.stop();
+}
+
+void CConvProgWindow::OnPauseButton()
+{
+    if (!m_prog || !m_prog->TogglePause())
+        OpenOutputFolder();
+}
+
+void CConvProgWindow::OnClearButton()
+{
+    m_pendingLines.clear();
+    m_log->RemoveRows(ROWSTATE_ANY);
+    m_levels.clear();
+}
+
+// Only a folder is opened, and only as a file: URL through the desktop's opener.
+void CConvProgWindow::OpenOutputFolder()
+{
+    const QString folder = QString::fromStdString(m_outputFolder);
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.isDir()) {
+        AddLogLine(QString("Cannot open the output folder %1: it is not a folder.").arg(folder), LogWarning);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::cleanPath(info.absoluteFilePath()))))
+        AddLogLine(QString("Cannot open the output folder %1.").arg(folder), LogWarning);
+}
+
+// Cancel asks; on Yes the waits for the threads run on a timer, so the window keeps
+// painting "Aborting, Please Wait..." and handling the stages' last messages.
+void CConvProgWindow::OnCancel()
+{
+    if (Aborting())
+        return;
+    if (!m_prog) {
+        EndDialog(0);
+        return;
+    }
+    if (m_prog->AskCancel() != CConvProg::CancelAnswer::Aborting)
+        return;
+    m_aborting = true;
+    m_logTimer.stop();
+    m_abortTimer.start();
+}
+
+void CConvProgWindow::OnAbortTimer()
+{
+    if (!m_prog->StopThreadsStep())
+        return;
+    m_abortTimer.stop();
+    done(0);
+}
+
+// Neither Escape nor Enter closes the window or presses a button.
+void CConvProgWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (IsEnterOrEscape(event)) {
+        event->accept();
+        return;
+    }
+    CResizeDlg::keyPressEvent(event);
+}
+
+// The list's own palette decides its colours, and it changes after the window's.
+bool CConvProgWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_log && event->type() == QEvent::PaletteChange)
+        ColourAllRows();
+    return CResizeDlg::eventFilter(watched, event);
+}
+
+int RunConversion(QWidget* parent, const std::vector<ListedFile>& files, const EncoderSettings& settings)
+{
+    CConvProgWindow window(parent);
+    auto view = std::make_shared<QtBatchView>(&window);
+    auto prog = std::make_shared<CConvProg>(view, view);
+    if (BuildBatch(*prog, files, settings) == 0)
+        return 0;
+    window.SetBatch(prog, settings.DesDir);
+    return window.DoModal();
+}

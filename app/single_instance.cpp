@@ -1,0 +1,141 @@
+#include "app/single_instance.h"
+
+#include <QDataStream>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+
+// A second start may arrive while the first is still between taking the lock and
+// listening; it retries for this long before it gives up.
+constexpr int kHandOverMs = 5000;
+constexpr int kRetryPauseMs = 50;
+constexpr int kIoWaitMs = 2000;
+
+QString RuntimeFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+QStringList Absolute(const QStringList& files)
+{
+    QStringList out;
+    for (const QString& file : files)
+        out << QFileInfo(file).absoluteFilePath();
+    return out;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString& name, const QString& folder, QObject* parent)
+    : QObject(parent)
+    , m_folder(folder.isEmpty() ? RuntimeFolder() : folder)
+    , m_name(name)
+    , m_lock(QDir(m_folder).filePath(name + ".lock"))
+{
+    // The lock never ages out while its owner lives; an owner that died leaves it stale.
+    m_lock.setStaleLockTime(0);
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::LockPath() const
+{
+    return QDir(m_folder).filePath(m_name + ".lock");
+}
+
+QString SingleInstance::SocketPath() const
+{
+    return QDir(m_folder).filePath(m_name + ".socket");
+}
+
+SingleInstance::Role SingleInstance::Start(const QStringList& files)
+{
+    if (m_folder.isEmpty()) {
+        m_error = "no runtime folder";
+        return Role::Unguarded;
+    }
+    if (m_lock.tryLock(0))
+        return Listen() ? Role::Primary : Role::Unguarded;
+    if (m_lock.error() != QLockFile::LockFailedError) {
+        m_error = "cannot create " + LockPath();
+        return Role::Unguarded;
+    }
+    return HandOver(Absolute(files)) ? Role::Secondary : Role::Failed;
+}
+
+bool SingleInstance::Listen()
+{
+    // We hold the lock, so a socket file left here belongs to a start that is gone.
+    QLocalServer::removeServer(SocketPath());
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::OnNewConnection);
+    if (!m_server->listen(SocketPath())) {
+        m_error = m_server->errorString();
+        return false;
+    }
+    return true;
+}
+
+bool SingleInstance::HandOver(const QStringList& files)
+{
+    QByteArray message;
+    {
+        QDataStream out(&message, QIODevice::WriteOnly);
+        out << files;
+    }
+    const QDeadlineTimer deadline(kHandOverMs);
+    while (!deadline.hasExpired()) {
+        QLocalSocket socket;
+        socket.connectToServer(SocketPath());
+        if (socket.waitForConnected(kIoWaitMs)) {
+            QDataStream out(&socket);
+            out << message;
+            if (socket.waitForBytesWritten(kIoWaitMs) || socket.bytesToWrite() == 0) {
+                socket.disconnectFromServer();
+                return true;
+            }
+        }
+        m_error = socket.errorString();
+        QThread::msleep(kRetryPauseMs);
+    }
+    return false;
+}
+
+void SingleInstance::OnNewConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadHandOver(socket); });
+        // Bytes that came with the connection raise no readyRead of their own.
+        if (socket->bytesAvailable() > 0)
+            QMetaObject::invokeMethod(
+                this, [this, guarded = QPointer<QLocalSocket>(socket)] {
+                    if (guarded)
+                        ReadHandOver(guarded);
+                },
+                Qt::QueuedConnection);
+    }
+}
+
+void SingleInstance::ReadHandOver(QLocalSocket* socket)
+{
+    QDataStream in(socket);
+    in.startTransaction();
+    QByteArray message;
+    in >> message;
+    if (!in.commitTransaction())
+        return; // the rest is still on its way
+    QStringList files;
+    QDataStream read(message);
+    read >> files;
+    socket->disconnectFromServer();
+    emit Activated(files);
+}

@@ -1,0 +1,58 @@
+#include "app/toolbar_icons.h"
+
+#include <QPixmap>
+
+namespace {
+
+QIcon Ours(const char* file)
+{
+    return QIcon(QStringLiteral(":/icons/") + QLatin1String(file));
+}
+
+QIcon Themed(const char* themeName, const char* file)
+{
+    return QIcon::fromTheme(QLatin1String(themeName), Ours(file));
+}
+
+} // namespace
+
+QIcon AppIcon()
+{
+    return Themed("tonvera", "tonvera.svg");
+}
+
+QIcon AddFilesIcon()
+{
+    return Themed("list-add", "tonvera-add-files.svg");
+}
+
+QIcon ConvertIcon()
+{
+    return Ours("tonvera.svg");
+}
+
+QIcon OptionsIcon()
+{
+    return Themed("preferences-system", "tonvera-options.svg");
+}
+
+QIcon AboutIcon()
+{
+    return Themed("help-about", "tonvera-about.svg");
+}
+
+QIcon SortImage(int image)
+{
+    switch (image) {
+    // Ours in every theme: the themes' sort icons are toolbar pictures, not header marks.
+    case 1:
+        return Ours("sort-ascending.svg");
+    case 2:
+        return Ours("sort-descending.svg");
+    default: {
+        QPixmap empty(16, 16);
+        empty.fill(Qt::transparent);
+        return QIcon(empty);
+    }
+    }
+}

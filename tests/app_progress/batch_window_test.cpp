@@ -1,0 +1,221 @@
+#include "progress_test_support.h"
+
+#include "app/progress_window.h"
+#include "app/qt_batch_view.h"
+#include "batch/progress_controls.h"
+#include "engine/messages.h"
+#include "temp_dir.h"
+#include "ui/report/report_ctrl.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A progress window with a real batch over fixtures, shown without a modal loop.
+struct BatchWindow {
+    TempDir dir;
+    EncoderSettings settings;
+    std::unique_ptr<CConvProgWindow> window = std::make_unique<CConvProgWindow>();
+    std::shared_ptr<CConvProg> prog;
+
+    BatchWindow() { settings.DesDir = dir / "out/"; }
+
+    bool Start(const std::vector<ListedFile>& files)
+    {
+        auto view = std::make_shared<QtBatchView>(window.get());
+        prog = std::make_shared<CConvProg>(view, view);
+        if (BuildBatch(*prog, files, settings) != files.size())
+            return false;
+        window->SetBatch(prog, settings.DesDir);
+        window->show();
+        return window->isVisible();
+    }
+
+    std::vector<QString> Log()
+    {
+        window->FlushLog();
+        std::vector<QString> lines;
+        for (int row = 0; row < LogRows(*window); ++row)
+            lines.push_back(CellText(*window, row, 3));
+        return lines;
+    }
+
+    bool Logged(const QString& line)
+    {
+        const auto lines = Log();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+};
+
+QString Caption(const CConvProgWindow& window)
+{
+    return window.windowTitle();
+}
+
+// A task that fails stops the batch: the log names what is left, the buttons are those of
+// a finished batch, "Open Dir" opens the folder as a file: URL, and "Finish" closes.
+TEST(ProgressWindow, AStoppedBatchOffersOpenDirAndFinish)
+{
+    ScriptedBoxes boxes(IDYES);
+    OpenedUrls opened;
+    BatchWindow w;
+    std::vector<ListedFile> files = {ListedFixture(w.dir.path(), "a.mp4", 1.0),
+                                     ListedFixture(w.dir.path(), "b.mp4", 1.0)};
+    std::filesystem::remove(w.dir / "b.mp4");
+    ASSERT_TRUE(w.Start(files));
+    ASSERT_TRUE(PumpUntil([&] { return w.prog->Stopped(); }));
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(w.Logged("Not converted: " + QString::fromStdString(w.dir / "b.mp4")));
+    EXPECT_EQ(ButtonOf(*w.window, IDC_PAUSE_BUTTON)->text(), "Open Dir");
+    EXPECT_EQ(ButtonOf(*w.window, IDC_PAUSE_BUTTON)->accessibleName(), "Open Dir");
+    EXPECT_TRUE(ButtonOf(*w.window, IDC_PAUSE_BUTTON)->isEnabled());
+    EXPECT_EQ(ButtonOf(*w.window, IDC_CANCEL_BUTTON)->text(), "Finish");
+
+    ButtonOf(*w.window, IDC_PAUSE_BUTTON)->click();
+    ASSERT_EQ(opened.urls.size(), 1u);
+    EXPECT_EQ(opened.urls[0].toString(), QUrl::fromLocalFile(QString::fromStdString(w.dir / "out")).toString());
+    EXPECT_TRUE(w.window->isVisible()) << "Open Dir leaves the window open";
+
+    ButtonOf(*w.window, IDC_CANCEL_BUTTON)->click();
+    EXPECT_FALSE(w.window->isVisible());
+    EXPECT_EQ(w.window->result(), 0);
+    EXPECT_TRUE(boxes.Asked().empty()) << "a stopped batch closes without a question";
+    EXPECT_TRUE(QSettings("Quelmont Corporation", "Tonvera")
+                    .contains("Position/{104A7F6F-FFA3-4293-B808-9578D46FEC55}"))
+        << "the placement is saved under the window's own entry";
+}
+
+// A finished batch: the final figures, the caption, and a folder that has meanwhile become
+// something else is not handed to the opener.
+TEST(ProgressWindow, AFinishedBatchOpensOnlyAFolder)
+{
+    OpenedUrls opened;
+    BatchWindow w;
+    ASSERT_TRUE(w.Start({ListedFixture(w.dir.path(), "a.mp4", 1.0)}));
+    ASSERT_TRUE(PumpUntil([&] { return w.prog->Finished(); }));
+    EXPECT_EQ(Caption(*w.window), "Finished Converting");
+    EXPECT_EQ(qobject_cast<QProgressBar*>(w.window->GetDlgItem(IDC_OVERALL_BAR))->value(), 100);
+    EXPECT_TRUE(w.Logged("Finished converting, all done"));
+
+    std::filesystem::remove_all(w.dir / "out");
+    std::ofstream(w.dir / "out") << "a file where the folder was";
+    ButtonOf(*w.window, IDC_PAUSE_BUTTON)->click();
+    EXPECT_TRUE(opened.urls.empty());
+    EXPECT_TRUE(w.Logged("Cannot open the output folder " + QString::fromStdString(w.settings.DesDir) +
+                         ": it is not a folder."));
+}
+
+// Cancel answered Yes returns at once: the waits for the threads run on a timer, so the
+// window handles events and shows "Aborting, Please Wait..." until it closes.
+TEST(ProgressWindow, CancelWaitsWithoutBlockingTheWindow)
+{
+    ScriptedBoxes boxes(IDYES);
+    BatchWindow w;
+    ASSERT_TRUE(w.Start({ListedFixture(w.dir.path(), "long.mp4", 30.0), ListedFixture(w.dir.path(), "b.mp4", 1.0)}));
+    ASSERT_TRUE(PumpUntil([&] { return w.prog->m_fileDone.load() > 0; }));
+
+    bool eventsRan = false;
+    QTimer::singleShot(0, [&] { eventsRan = true; });
+    ButtonOf(*w.window, IDC_CANCEL_BUTTON)->click();
+
+    EXPECT_EQ(boxes.Asked(), std::vector<std::string>{"Do You Want to Cancel?"});
+    EXPECT_TRUE(w.window->isVisible()) << "the click returned before the waits";
+    EXPECT_TRUE(w.window->Aborting());
+    EXPECT_EQ(Caption(*w.window), "Aborting, Please Wait...");
+    EXPECT_FALSE(ButtonOf(*w.window, IDC_PAUSE_BUTTON)->isEnabled());
+    EXPECT_FALSE(ButtonOf(*w.window, IDC_CANCEL_BUTTON)->isEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return !w.window->isVisible(); }, 20000));
+    EXPECT_TRUE(eventsRan) << "the window thread handled events while it waited";
+    EXPECT_EQ(Caption(*w.window), "Aborting, Please Wait...") << "no later caption hides the abort";
+    EXPECT_EQ(w.window->result(), 0);
+    EXPECT_TRUE(PumpUntil([&] { return w.prog->ThreadsEnded(); }, 20000));
+    EXPECT_FALSE(w.Logged("Finished converting, all done"));
+}
+
+void PressEnterAndEscape(QWidget* target)
+{
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(target, key);
+    QCoreApplication::processEvents();
+}
+
+// Neither Escape nor Enter closes the window or presses a button, wherever the focus
+// is, while the batch runs and after it.
+TEST(ProgressWindow, EscapeAndEnterNeitherCloseNorPress)
+{
+    ScriptedBoxes boxes(IDYES);
+    OpenedUrls opened;
+    BatchWindow w;
+    ASSERT_TRUE(w.Start({ListedFixture(w.dir.path(), "a.mp4", 4.0)}));
+    std::vector<std::unique_ptr<QSignalSpy>> clicks;
+    for (int id : {1096, int(IDC_PAUSE_BUTTON), int(IDC_CANCEL_BUTTON)})
+        clicks.push_back(std::make_unique<QSignalSpy>(ButtonOf(*w.window, id), &QPushButton::clicked));
+    auto pressEverywhere = [&] {
+        PressEnterAndEscape(w.window.get());
+        PressEnterAndEscape(w.window->LogList());
+        for (int id : {1096, int(IDC_PAUSE_BUTTON), int(IDC_CANCEL_BUTTON)}) {
+            ButtonOf(*w.window, id)->setFocus();
+            PressEnterAndEscape(ButtonOf(*w.window, id));
+        }
+    };
+    ASSERT_TRUE(PumpUntil([&] { return w.prog->m_fileDone.load() > 0; }));
+    pressEverywhere();
+    EXPECT_TRUE(w.window->isVisible());
+    EXPECT_FALSE(w.prog->m_paused.load());
+    ASSERT_TRUE(PumpUntil([&] { return w.prog->Finished(); }));
+    pressEverywhere();
+    EXPECT_TRUE(w.window->isVisible());
+    EXPECT_TRUE(boxes.Asked().empty());
+    EXPECT_TRUE(opened.urls.empty());
+    for (const auto& spy : clicks)
+        EXPECT_EQ(spy->count(), 0);
+}
+
+// Resizing widens the bars and the paths, keeps the buttons at the bottom and gives the
+// log all the extra height; the figures keep their relative place.
+TEST(ProgressWindow, ControlsFollowTheWindowSize)
+{
+    CConvProgWindow window;
+    ASSERT_TRUE(window.Create());
+    window.show();
+    auto geometry = [&](int id) { return window.GetDlgItem(id)->geometry(); };
+    const QRect bar = geometry(1073), log = geometry(1003), cancel = geometry(2), path = geometry(1092),
+                figure = geometry(1088), caption = geometry(1094);
+    window.resize(window.width() + 200, window.height() + 100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(geometry(1073).width(), bar.width() + 200);
+    EXPECT_EQ(geometry(1092).width(), path.width() + 200);
+    EXPECT_EQ(geometry(1003).height(), log.height() + 100);
+    EXPECT_EQ(geometry(1003).width(), log.width() + 200);
+    EXPECT_EQ(geometry(2).top(), cancel.top() + 100);
+    EXPECT_EQ(geometry(2).size(), cancel.size());
+    EXPECT_GT(geometry(1088).left(), figure.left());
+    EXPECT_EQ(geometry(1088).top(), figure.top());
+    EXPECT_EQ(geometry(1094), caption) << "the captions are not registered";
+}
+
+TEST(ProgressWindow, EveryControlHasAnAccessibleName)
+{
+    CConvProgWindow window;
+    ASSERT_TRUE(window.Create());
+    int controls = 0;
+    for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (GetDlgCtrlID(child) == 0)
+            continue;
+        ++controls;
+        EXPECT_FALSE(child->accessibleName().isEmpty()) << GetDlgCtrlID(child);
+    }
+    EXPECT_EQ(controls, 28);
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+#pragma once
+#include <QObject>
+
+// Each test class runs in the same process, with the profile store, Config.ini and the
+// runtime folder pointed at temporary folders by main.
+
+class MainWindowStateTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void roundTripKeepsLayoutAndKeys();
+    void storedValuesAreChecked_data();
+    void storedValuesAreChecked();
+};
+
+class SingleInstanceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void secondStartHandsItsFilesToTheFirst();
+    void lockLeftByACrashIsTakenOver();
+    void liveLockWithoutAnAnswerFails();
+};
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void firstStartTakesTheDefaults();
+    void closeSavesWhatTheNextStartRestores();
+    void secondCloseRequestIsIgnored();
+    void shortcutsNeverFireInTheEditor();
+    void contextMenuHasItsDefaultItem();
+};
+
+class ProgramExitTest : public QObject {
+    Q_OBJECT
+private slots:
+    void closedProgramSavesAndReturnsZero();
+};
+
+// Removes every value of the profile store and Config.ini.
+void ClearStoredState();

@@ -1,0 +1,63 @@
+#include "app/single_instance.h"
+#include "app_shell_tests.h"
+#include "temp_dir.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+void SingleInstanceTest::secondStartHandsItsFilesToTheFirst()
+{
+    TempDir dir;
+    const QString folder = QString::fromStdString(dir.path());
+    SingleInstance first("tonvera", folder);
+    QCOMPARE(first.Start({}), SingleInstance::Role::Primary);
+    QSignalSpy activated(&first, &SingleInstance::Activated);
+
+    SingleInstance second("tonvera", folder);
+    QCOMPARE(second.Start({"song.m4a", "/music/a b.mp4"}), SingleInstance::Role::Secondary);
+
+    QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 20000);
+    const QStringList expected = {QDir::current().absoluteFilePath("song.m4a"), "/music/a b.mp4"};
+    QCOMPARE(activated.at(0).at(0).toStringList(), expected);
+
+    // A start without files still asks to be shown.
+    SingleInstance third("tonvera", folder);
+    QCOMPARE(third.Start({}), SingleInstance::Role::Secondary);
+    QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 2, 20000);
+    QVERIFY(activated.at(1).at(0).toStringList().isEmpty());
+}
+
+void SingleInstanceTest::lockLeftByACrashIsTakenOver()
+{
+    TempDir dir;
+    const QString folder = QString::fromStdString(dir.path());
+    QProcess crashing;
+    crashing.start(QCoreApplication::applicationFilePath(), {"--hold-lock-and-crash", folder});
+    QVERIFY(crashing.waitForFinished(20000));
+    QCOMPARE(crashing.exitStatus(), QProcess::CrashExit);
+    SingleInstance probe("tonvera", folder);
+    QVERIFY(QFileInfo::exists(probe.LockPath()));
+    QVERIFY(QFileInfo::exists(probe.SocketPath()));
+
+    SingleInstance next("tonvera", folder);
+    QCOMPARE(next.Start({}), SingleInstance::Role::Primary);
+    QSignalSpy activated(&next, &SingleInstance::Activated);
+    SingleInstance later("tonvera", folder);
+    QCOMPARE(later.Start({"/x.mp4"}), SingleInstance::Role::Secondary);
+    QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 20000);
+}
+
+void SingleInstanceTest::liveLockWithoutAnAnswerFails()
+{
+    TempDir dir;
+    const QString folder = QString::fromStdString(dir.path());
+    QLockFile held(QDir(folder).filePath("tonvera.lock"));
+    QVERIFY(held.tryLock(0));
+
+    SingleInstance start("tonvera", folder);
+    QCOMPARE(start.Start({}), SingleInstance::Role::Failed);
+}
