@@ -83,7 +83,7 @@ def _rename(app, table, old, new):
 @scenario
 def main_window(ctx):
     paths = make_folder(ctx.media, MAIN_FILES, damaged=[BROKEN])
-    app = ctx.start(ctx.media)
+    app = ctx.start(*paths)
     app.main_window()
     app.resize(1100, 700)
     table = app.wait_rows(4)
@@ -138,7 +138,7 @@ def main_window(ctx):
     code = app.close_and_wait()
     check(code == 0, f"closing the main window ended the program with {code}")
 
-    again = ctx.start(ctx.media)
+    again = ctx.start(*(os.path.join(ctx.media, n) for n in sorted(os.listdir(ctx.media))))
     again.main_window()
     table = again.wait_rows(4)
     wait_until(lambda: _sizes(table) == sorted(_sizes(table), reverse=True), 30,
@@ -148,6 +148,22 @@ def main_window(ctx):
     check(tuple(extents(again.main_window())) == geometry,
           f"the window moved across a restart: {geometry} -> {tuple(extents(again.main_window()))}")
     check(duration_width > 0, "Duration had no width before it was hidden")
+
+
+@scenario
+def start_with_folder(ctx):
+    """A folder named on the command line lists the MP4 audio files below it."""
+    make_folder(ctx.media, MAIN_FILES, damaged=[BROKEN])
+    nested = os.path.join(ctx.media, "nested")
+    make_folder(nested, [("deeper.m4a", 2, 2)])
+    with open(os.path.join(ctx.media, "notes.txt"), "w") as out:
+        out.write("not audio\n")
+    app = ctx.start(ctx.media)
+    app.main_window()
+    table = app.file_list()
+    wanted = sorted([n for n, _, _ in MAIN_FILES] + [BROKEN, "deeper.m4a"])
+    wait_until(lambda: sorted(table.column_texts("Name")) == wanted, 60,
+               f"the rows {wanted} (the list shows {table.column_texts('Name')})")
 
 
 @scenario

@@ -119,9 +119,11 @@ class TonveraApp:
         return self.proc.returncode
 
     def resize(self, width, height, title=MAIN_TITLE):
-        """Sizes the window as a user dragging its frame would (there is no window manager
-        to maximise it)."""
+        """Sizes the window as a user dragging its frame would. A window manager takes a
+        maximised window out of that state when the user resizes it; without one, the
+        state property is cleared here."""
         window = str(self.x_window_id(title))
+        self.session.run(["xprop", "-id", window, "-f", "_NET_WM_STATE", "32a", "-set", "_NET_WM_STATE", ""])
         self.session.run(["xdotool", "windowsize", "--sync", window, str(width), str(height)])
         wait_until(lambda: (extents(self.main_window()).width, extents(self.main_window()).height)
                    == (width, height), 30, f"the window to be {width}x{height}")
