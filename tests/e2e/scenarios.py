@@ -6,7 +6,7 @@ import os
 import re
 import time
 
-from accessible_ui import Table, extents, find_one, states_of, text_of
+from accessible_ui import Table, extents, find_all, find_one, states_of, text_of
 from fixtures import decodes_cleanly, make_folder, make_mp4, probe_audio
 from polling import wait_until
 from tonvera_driver import blue_pixels, popup_item, red_pixels, wait_file
@@ -326,44 +326,61 @@ def convert_cancel(ctx):
 
 # -- Options and About ---------------------------------------------------------------------
 
-def _choose(app, dialog, combo_name, item_pattern):
-    combo = app.program.control(dialog, "combo box", combo_name)
+def _combo_holding(dialog, item_pattern):
+    """The drop-down list that offers an item matching; a combo box's accessible name is
+    the item it shows, so the lists are told apart by what they hold."""
+    for combo in find_all(dialog, "combo box"):
+        if find_one(combo, "list item", item_pattern) is not None:
+            return combo
+    raise AssertionError(f"no drop-down list offers {item_pattern.pattern}")
+
+
+def _choose(app, dialog, item_pattern):
+    combo = _combo_holding(dialog, item_pattern)
     app.click(combo)
-    menu = wait_until(lambda: find_one(combo, "list") or find_one(combo, "menu"), 30,
-                      f"the items of {combo_name}")
-    item = wait_until(lambda: find_one(menu, None, item_pattern), 30, f"{item_pattern.pattern} in {combo_name}")
+    item = find_one(combo, "list item", item_pattern)
+    wait_until(lambda: "showing" in states_of(find_one(combo, "list")) and extents(item).y > 0 and
+               extents(item).height > 0, 30, "the drop-down list to open")
     app.click(item)
-    wait_until(lambda: item_pattern.search(combo.name or "") or
-               item_pattern.search(text_of(combo) or ""), 30, f"{combo_name} to show the choice")
+    wait_until(lambda: item_pattern.search(combo.name or ""), 30, f"the list to show {item_pattern.pattern}")
 
 
-@scenario
-def options_bitrate(ctx):
-    app = _start_batch(ctx, CONVERT_FILES[:2])
+def _set_64_mono(ctx, app):
     default_summary = wait_until(app.summary, 30, "the settings summary in pane 2")
     app.press(app.command_button("options"))
     dialog = app.require_window("Options", "the Options dialog")
-    _choose(app, dialog, "Bits per Second", re.compile(r"^\s*64 kbits per second$"))
-    _choose(app, dialog, "Channel Mode", re.compile(r"^\s*Mono$"))
+    _choose(app, dialog, re.compile(r"^\s*64 kbits per second$"))
+    _choose(app, dialog, re.compile(r"^\s*Mono$"))
     app.press(_button(app, dialog, r"^ok$"))
     app.program.window_gone("Options")
     wait_until(lambda: app.summary() == "MP3:  CBR  64 kbps; Automatic Frequency; Mono;", 30,
                f"pane 2 to show the new settings (was {default_summary!r})")
 
+
+@scenario
+def options_bitrate(ctx):
+    app = _start_batch(ctx, CONVERT_FILES[:2])
+    _set_64_mono(ctx, app)
     _convert_all(app)
     window = _wait_finished(app)
     _check_mp3s(ctx, CONVERT_FILES[:2], kbps=64, channels=1)
     app.press(_button(app, window, r"^finish$"))
 
-    # Reset brings the defaults back, in the dialog and in pane 2.
+
+@scenario
+def options_reset(ctx):
+    """Reset brings the defaults back, in the dialog and in pane 2, even after Cancel."""
+    app = _start_batch(ctx, CONVERT_FILES[:1])
+    _set_64_mono(ctx, app)
     app.press(app.command_button("options"))
     dialog = app.window("Options")
     app.press(_button(app, dialog, r"^reset$"))
     box = app.message_box(re.compile("Reset ALL Options, Are You Sure\\?"))
     app.answer(box, "Yes")
-    bitrate = app.program.control(dialog, "combo box", "Bits per Second")
-    wait_until(lambda: re.search(r"128 kbits per second", bitrate.name or text_of(bitrate) or ""), 30,
-               "the bitrate list to show the default")
+    bitrate = _combo_holding(dialog, re.compile(r"^\s*128 kbits per second$"))
+    channel = _combo_holding(dialog, re.compile(r"^\s*Mono$"))
+    wait_until(lambda: re.search(r"^\s*128 kbits per second$", bitrate.name or "") and
+               re.search(r"^\s*Automatic", channel.name or ""), 30, "the lists to show the defaults")
     app.press(_button(app, dialog, r"^cancel$"))
     wait_until(lambda: app.summary() == "MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel;",
                30, "pane 2 to show the defaults after Reset")
@@ -376,12 +393,32 @@ def about_link(ctx):
     app.main_window()
     app.press(app.command_button("about"))
     dialog = app.require_window("About Tonvera", "the About dialog")
-    link = app.program.control(dialog, "label", re.compile(r"^Homepage: "))
+    link = wait_until(lambda: find_one(dialog, "link", re.compile(r"^Homepage: ")) or
+                      find_one(dialog, "label", re.compile(r"^Homepage: .")), 30, "the homepage link")
+    target = (link.description or "").strip()
     app.click(link)
-    wait_until(lambda: os.path.exists(record) and open(record).read().strip(), 30,
-               "the opener to be called")
-    opened = open(record).read().strip()
-    check(re.match(r"^(file|https?)://", opened), f"the link opened {opened!r}")
-    check(opened.endswith("manual.html") or opened.startswith("http"), f"unexpected target {opened!r}")
+
+    def outcome():
+        if os.path.exists(record) and open(record).read().strip():
+            return "opened"
+        for win in app.program.windows():
+            if find_one(win, "label", re.compile("Unable to open hyperlink")) is not None:
+                return win
+        return None
+    result = wait_until(outcome, 30, "the opener to be called or the failure to be shown")
+    print(f"homepage link {target!r}: {'opened' if result == 'opened' else 'refused as missing'}")
+    if result == "opened":
+        opened = open(record).read().strip()
+        check(re.match(r"^(file|https?)://", opened), f"the link opened {opened!r}")
+        check(not target or opened == target, f"the link opened {opened!r}, its target is {target!r}")
+    else:
+        # The default homepage is the manual where the program is installed; a build
+        # that is not installed has none, and a missing file never reaches the opener.
+        check(target.startswith("file://") and not os.path.exists(target[len("file://"):]),
+              f"opening {target!r} failed")
+        check(find_one(result, "label", re.compile("The specified path was not found")) is not None,
+              "the failure message does not say the path is missing")
+        app.answer(result, "OK")
+        check(not os.path.exists(record), "the opener was called for a missing file")
     app.press(_button(app, dialog, r"^ok$"))
     app.program.window_gone("About Tonvera")

@@ -5,7 +5,7 @@ import os
 import re
 import subprocess
 
-from accessible_ui import Program, Table, centre, children, do_action, extents, find_one, role_of, text_of
+from accessible_ui import Program, Table, centre, children, extents, find_one, role_of, states_of, text_of
 from desktop_session import SkipScenario, end_process
 from polling import wait_until
 import x11_window
@@ -152,7 +152,10 @@ class TonveraApp:
         raise SkipScenario(f"the main window has no {command!r} command button yet")
 
     def press(self, obj):
-        do_action(obj, "Press", "press", "click", "Toggle")
+        """Clicks a button with the mouse. Its accessible action would not do for buttons
+        that open a modal window: the action's reply waits until that window closes."""
+        wait_until(lambda: {"showing", "enabled"} <= states_of(obj), 30, f"{obj.name!r} to be enabled")
+        self.click(obj)
 
     def click(self, obj, button=1):
         x, y = centre(obj)
