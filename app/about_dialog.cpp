@@ -60,6 +60,12 @@ QWidget* CAboutDlg::CreateControl(const DialogControl& control)
 {
     if (control.kind == "icon")
         return m_icon = MakeIcon(this);
+    if (control.kind == "label" && control.text == "Tonvera") {
+        m_name = new QLabel(control.text, this);
+        m_name->setTextFormat(Qt::PlainText);
+        m_name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        return m_name;
+    }
     if (control.kind == "link") {
         auto* link = new CHyperLink(HomepageLinkText(m_homepage), this);
         link->setAlignment(Qt::AlignLeft | ((control.styles & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop));
@@ -76,7 +82,12 @@ bool CAboutDlg::OnInitDialog()
     }
     if (m_icon) {
         const int side = std::min(m_icon->width(), m_icon->height());
-        m_icon->setPixmap(ProductIcon().pixmap(QSize(side, side)));
+        m_icon->setPixmap(ProductIcon().pixmap(QSize(side, side), m_icon->devicePixelRatioF()));
+    }
+    if (m_name) {
+        QFont bold = m_name->font();
+        bold.setBold(true);
+        m_name->setFont(bold);
     }
     if (auto* version = qobject_cast<QLabel*>(GetDlgItem(kVersion))) {
         version->setText(QString("Version %1").arg(TONVERA_VERSION));

@@ -22,10 +22,12 @@ protected:
 private:
     QString m_homepage;
     QLabel* m_icon = nullptr;
+    QLabel* m_name = nullptr; // the product name, shown in bold
 };
 
 // The link's text for a homepage: its host name, or the file name of a local page.
 QString HomepageLinkText(const QString& homepage);
 
-// Runs the About dialog modally over parent, linking to the configured homepage.
+// Runs the About dialog modally over parent, linking to the configured homepage; the
+// dialog's result (QDialog::Accepted on OK).
 int ShowAboutDialog(QWidget* parent);

@@ -68,7 +68,12 @@ FileListPanel::~FileListPanel()
         for (int row = 0; row < count; ++row)
             m_list->SetRowUserData(row, nullptr);
     }
-    delete m_busy;
+    delete m_busy.data();
+}
+
+CBusyDialog* FileListPanel::BusyDialog() const
+{
+    return m_busy;
 }
 
 void FileListPanel::ConnectSelection()
@@ -110,7 +115,8 @@ void FileListPanel::AddFiles(const QStringList& paths)
         m_windowTitle = m_window->windowTitle();
         m_window->setWindowTitle(QString::fromLatin1(kLoadingCaption));
     }
-    m_busy->Begin([loader = m_loader] { return loader->CurrentPath(); }, [loader = m_loader] { loader->RequestStop(); });
+    if (m_busy)
+        m_busy->Begin([loader = m_loader] { return loader->CurrentPath(); }, [loader = m_loader] { loader->RequestStop(); });
     emit LoadingChanged(true);
 }
 
@@ -155,7 +161,8 @@ void FileListPanel::OnLoaderFinished(const QString& error)
 void FileListPanel::FinishLoad()
 {
     m_files.SetLoading(false);
-    m_busy->End();
+    if (m_busy)
+        m_busy->End();
     if (m_window)
         m_window->setWindowTitle(m_windowTitle);
     if (m_list) {

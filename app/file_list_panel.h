@@ -43,7 +43,7 @@ public:
     QString SelectionText() const;           // status pane 1 text
 
     const FileList& State() const { return m_files; }
-    CBusyDialog* BusyDialog() const { return m_busy; }
+    CBusyDialog* BusyDialog() const;
 
 signals:
     void TotalsChanged();
@@ -68,7 +68,7 @@ private:
     FileList m_files;
     FileListIcons m_icons;
     FileLoader* m_loader = nullptr;
-    CBusyDialog* m_busy = nullptr;
+    QPointer<CBusyDialog> m_busy; // a child of the window, which may go first
     QTimer* m_appendTimer = nullptr;
     std::deque<FileRow> m_pending;
     bool m_loaderDone = true;

@@ -3,8 +3,12 @@
 #include "app/about_dialog.h"
 #include "app/file_list_panel.h"
 #include "app/options_dialog.h"
+#include "app/progress_window.h"
 #include "app/toolbar_icons.h"
+#include "batch/batch_builder.h"
+#include "platform/folders.h"
 #include "settings/encoder_settings.h"
+#include "ui/report/list_busy.h"
 #include "ui/report/report_ctrl.h"
 
 #include <QAction>
@@ -111,6 +115,8 @@ void CKIRODlg::CreateCommands()
     Command(ID_ABOUT)->setIcon(AboutIcon());
 
     connect(Command(ID_ADD_FILES), &QAction::triggered, this, [this] { panel->ChooseAndAddFiles(); });
+    connect(Command(ID_CONVERT_ALL), &QAction::triggered, this, [this] { ConvertFiles(false); });
+    connect(Command(ID_CONVERT_SELECTED), &QAction::triggered, this, [this] { ConvertFiles(true); });
     connect(Command(ID_OPTIONS), &QAction::triggered, this, &CKIRODlg::ShowOptions);
     connect(Command(ID_ABOUT), &QAction::triggered, this, &CKIRODlg::ShowAbout);
     connect(Command(ID_FILE_OPEN), &QAction::triggered, this, [this] { panel->OpenSelected(); });
@@ -183,6 +189,7 @@ void CKIRODlg::CreateFileList()
         headerImages.Add(SortImage(image));
     fileList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(fileList, &QWidget::customContextMenuRequested, this, &CKIRODlg::ShowListMenu);
+    connect(fileList, &QAbstractItemView::doubleClicked, this, &CKIRODlg::OnListDoubleClick);
     messageMap.On(WM_LIST_SORTED, [this](Message& msg) {
         OnListSorted(std::any_cast<int>(msg.wParam), std::any_cast<int>(msg.lParam) != 0);
     });
@@ -292,6 +299,25 @@ bool CKIRODlg::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+bool CKIRODlg::CommandsRefused() const
+{
+    return closing || panel->IsLoading() || g_listBusy.load(std::memory_order_acquire);
+}
+
+void CKIRODlg::ConvertFiles(bool selectedOnly)
+{
+    if (CommandsRefused())
+        return;
+    const std::vector<ListedFile> files = panel->Files(selectedOnly);
+    if (files.empty()) {
+        // Nothing selected: no window, but the output folder is made ready.
+        if (selectedOnly)
+            CreateFolderTree(OutputFolderOf(g_settings.DesDir));
+        return;
+    }
+    RunConversion(this, files, g_settings);
+}
+
 void CKIRODlg::ShowOptions()
 {
     ShowOptionsDialog(this, g_settings, [this] { UpdateSettingsStatus(); });
@@ -308,6 +334,12 @@ void CKIRODlg::ShowListMenu(const QPoint& position)
     if (!fileList->indexAt(position).isValid())
         return;
     listMenu->popup(fileList->viewport()->mapToGlobal(position));
+}
+
+void CKIRODlg::OnListDoubleClick()
+{
+    if (fileList->CountRowsWith(ROWSTATE_SELECTED) != 0)
+        ConvertFiles(true);
 }
 
 void CKIRODlg::OnListSorted(int column, bool ascending)

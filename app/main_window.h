@@ -73,9 +73,12 @@ private:
     void RestorePlacement();
     bool CloseMainWindow();
 
+    bool CommandsRefused() const;
+    void ConvertFiles(bool selectedOnly);
     void ShowOptions();
     void ShowAbout();
     void ShowListMenu(const QPoint& position);
+    void OnListDoubleClick();
     void OnListSorted(int column, bool ascending);
     void UpdateTotalsStatus();
     void UpdateSelectionStatus();

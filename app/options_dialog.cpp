@@ -4,6 +4,7 @@
 #include "ui/folder_dialog.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,7 +47,7 @@ QStringList BitrateItems()
 {
     QStringList items;
     for (int kbps : BitrateTable)
-        items << QString::asprintf(" %4d kbits per second", kbps);
+        items << QString::asprintf("%4d kbits per second", kbps);
     return items;
 }
 
@@ -123,10 +124,12 @@ void COption::NameControls()
             l->setBuddy(GetDlgItem(list));
     }
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child->accessibleName().isEmpty()) {
-            if (auto* label = qobject_cast<QLabel*>(child))
-                label->setAccessibleName(label->text());
-        }
+        if (!child->accessibleName().isEmpty())
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(child))
+            label->setAccessibleName(label->text());
+        else if (auto* group = qobject_cast<QGroupBox*>(child))
+            group->setAccessibleName(group->title());
     }
 }
 

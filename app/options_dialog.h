@@ -37,7 +37,7 @@ private:
     const SettingsLocations& m_locations;
 };
 
-// Runs the Options dialog modally over parent; its result code (1 OK, 2 Cancel). The
+// Runs the Options dialog modally over parent; its result (QDialog::Accepted on OK). The
 // main window refreshes its settings summary afterwards whatever the result; onReset,
 // when given, runs at once after a Reset so the summary shows the defaults while the
 // dialog stays open.

@@ -162,6 +162,10 @@ void CConvProgWindow::AnchorControls()
 {
     for (const auto& [id, a] : kAnchors)
         AnchorControl(unsigned(id), a.x, a.x, a.y, a.y, a.flags, a.xRatio, -1.0, -1.0, -1.0);
+    // Excluded from the erase, the label would fill its own background, which shows as a
+    // box on the group frame's shade; Qt paints double-buffered, so it need not.
+    if (QWidget* percent = GetDlgItem(IDC_FILE_PERCENT))
+        percent->setAutoFillBackground(false);
 }
 
 void CConvProgWindow::NameControls()

@@ -9,6 +9,7 @@
 #include "library/info_cells.h"
 #include "platform/console.h"
 #include "platform/message_queue.h"
+#include "tonvera_version.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -114,7 +115,7 @@ int main(int argc, char** argv)
         return kConverted;
     }
     if (options.version) {
-        std::puts("tonvera-cli 0.1.0");
+        std::printf("tonvera-cli %s\n", TONVERA_VERSION);
         return kConverted;
     }
     InstallConsoleSignals();

@@ -107,8 +107,9 @@ QWidget* GetDlgItem(const QWidget* dialog, int id)
 
 bool BuildDialog(QWidget* dialog, const DialogTemplate& dlg, const ControlFactory& custom, QString* error)
 {
-    QFont font(dlg.fontFamily, dlg.fontPoints);
-    dialog->setFont(font);
+    // The template names the classic dialog font; the dialog keeps the desktop's font
+    // instead, and its dialog units follow that font, so every control grows with it.
+    const QFont font = dialog->font();
     dialog->setWindowTitle(dlg.caption);
     const DialogBaseUnits units = BaseUnitsOf(font);
     dialog->resize(DialogXToPixels(dlg.width, units), DialogYToPixels(dlg.height, units));

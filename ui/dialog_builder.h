@@ -14,8 +14,9 @@ QWidget* GetDlgItem(const QWidget* dialog, int id);
 // Makes the widget for one control, or returns null to get the built-in kind.
 using ControlFactory = std::function<QWidget*(const DialogControl& control, QWidget* parent)>;
 
-// Gives dialog the template's font, caption and client size, and creates its controls at
-// their absolute positions, converting dialog units with the dialog font's metrics.
+// Gives dialog the template's caption and client size, and creates its controls at their
+// absolute positions, converting dialog units with the metrics of the dialog's own font
+// (the desktop's font unless the caller set another); the template's font is not used.
 // Built-in kinds: label, group, button, edit, combo, progress, list. False, naming the
 // control, when a kind is neither built in nor made by custom.
 bool BuildDialog(QWidget* dialog, const DialogTemplate& dlg, const ControlFactory& custom, QString* error);

@@ -31,8 +31,8 @@ struct DialogControl {
 struct DialogTemplate {
     int width = 0;
     int height = 0;
-    QString fontFamily;
-    int fontPoints = 0;
+    QString fontFamily; // the classic font the template was drawn for; the builder
+    int fontPoints = 0; // uses the desktop's font instead
     QString caption;
     std::vector<DialogControl> controls;
 };

@@ -30,6 +30,7 @@ private slots:
     void secondCloseRequestIsIgnored();
     void shortcutsNeverFireInTheEditor();
     void contextMenuHasItsDefaultItem();
+    void convertSelectedWithNothingSelectedOnlyMakesTheFolder();
 };
 
 class ProgramExitTest : public QObject {

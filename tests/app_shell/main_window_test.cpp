@@ -1,11 +1,14 @@
 #include "app/main_window.h"
 #include "app_shell_tests.h"
 #include "settings/encoder_settings.h"
+#include "temp_dir.h"
 #include "ui/profile_store.h"
 #include "ui/report/report_ctrl.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -161,4 +164,16 @@ void MainWindowTest::contextMenuHasItsDefaultItem()
     QCOMPARE(items[1]->text(), QString("Open"));
     QCOMPARE(items[2]->text(), QString("Properties"));
     QCOMPARE(menu->defaultAction(), items[0]);
+}
+
+void MainWindowTest::convertSelectedWithNothingSelectedOnlyMakesTheFolder()
+{
+    TempDir dir;
+    auto window = OpenWindow();
+    g_settings.DesDir = dir / "new/out"; // typed without its final separator
+
+    window->Command(ID_CONVERT_SELECTED)->trigger();
+
+    QVERIFY(QFileInfo(QString::fromStdString(dir / "new/out")).isDir());
+    QVERIFY(!QApplication::activeModalWidget());
 }

@@ -54,3 +54,28 @@ private slots:
     void emptyListHint();
     void workerThreadFillsAndSorts();
 };
+
+class AppendTest : public QObject {
+    Q_OBJECT
+private slots:
+    void bulkAppendIsOneInsertion();
+    void appendsLeaveTheEditorAlone_data();
+    void appendsLeaveTheEditorAlone();
+    void pageKeysStayInTheEditor_data();
+    void pageKeysStayInTheEditor();
+    void noRowIsFocusedUntilTheUserFocusesOne();
+};
+
+class LookTest : public QObject {
+    Q_OBJECT
+private slots:
+    void lightPaletteGivesTheClassicColours();
+    void everyPaletteKeepsTextReadable_data();
+    void everyPaletteKeepsTextReadable();
+    void darkRowsArePaintedDark();
+    void darkHintHasNoWhiteBox();
+    void cutCellsShowTheirTextAsTooltip();
+    void headingsAreCutWithAnEllipsis();
+    void scaledWidthsFitTheHeadings_data();
+    void scaledWidthsFitTheHeadings();
+};

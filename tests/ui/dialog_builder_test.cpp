@@ -2,6 +2,7 @@
 #include "ui/dialog_builder.h"
 #include "ui/dialog_units.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -30,7 +31,9 @@ TEST(DialogUnits, ConvertWithTheBaseUnitsRoundingHalvesAwayFromZero)
 
 TEST(DialogUnits, BaseUnitsFollowTheFont)
 {
-    QFont small("Tahoma", 8), large("Tahoma", 16);
+    QFont small = QApplication::font(), large = QApplication::font();
+    small.setPointSize(8);
+    large.setPointSize(16);
     const DialogBaseUnits a = BaseUnitsOf(small), b = BaseUnitsOf(large);
     EXPECT_GT(a.x, 0);
     EXPECT_EQ(a.y, QFontMetrics(small).height());
@@ -100,8 +103,8 @@ protected:
 
 TEST_F(Built, ControlsSitWhereTheDialogFontsUnitsPutThem)
 {
-    EXPECT_EQ(dialog.font().family(), QFont("Tahoma").family());
-    EXPECT_EQ(dialog.font().pointSize(), 8);
+    // The desktop's font, not the classic one the template names.
+    EXPECT_EQ(dialog.font(), QApplication::font());
     EXPECT_EQ(dialog.windowTitle(), "Builder \"test\"");
     const DialogBaseUnits units = BaseUnitsOf(dialog.font());
     EXPECT_EQ(dialog.size(), QSize(DialogXToPixels(200, units), DialogYToPixels(120, units)));
@@ -113,6 +116,43 @@ TEST_F(Built, ControlsSitWhereTheDialogFontsUnitsPutThem)
     }
     EXPECT_EQ(GetDlgItem(&dialog, 4242), nullptr);
     EXPECT_EQ(GetDlgItem(nullptr, 1001), nullptr);
+}
+
+// Sets the application font for the life of the object.
+class ApplicationFont {
+public:
+    explicit ApplicationFont(const QFont& font) : m_saved(QApplication::font()) { QApplication::setFont(font); }
+    ~ApplicationFont() { QApplication::setFont(m_saved); }
+
+private:
+    QFont m_saved;
+};
+
+TEST(DialogBuilder, DialogUnitsFollowTheDesktopFont)
+{
+    DialogTemplate dlg;
+    QString error;
+    ASSERT_TRUE(LoadDialogTemplate(9001, dlg, &error));
+    QFont large = QApplication::font();
+    large.setPointSize(20);
+    QFont small = QApplication::font();
+    small.setPointSize(6);
+    QSize sizes[2];
+    int index = 0;
+    for (const QFont& font : {large, small}) {
+        ApplicationFont desktop(font);
+        QWidget dialog;
+        ASSERT_TRUE(BuildDialog(&dialog, dlg, nullptr, &error)) << error.toStdString();
+        EXPECT_EQ(dialog.font().pointSize(), font.pointSize());
+        const DialogBaseUnits units = BaseUnitsOf(font);
+        EXPECT_EQ(dialog.size(), QSize(DialogXToPixels(200, units), DialogYToPixels(120, units)));
+        const DialogControl& edit = dlg.controls[6];
+        EXPECT_EQ(GetDlgItem(&dialog, edit.id)->geometry(), DialogRectToPixels(edit.x, edit.y, edit.w, edit.h, units));
+        EXPECT_EQ(GetDlgItem(&dialog, edit.id)->font().pointSize(), font.pointSize());
+        sizes[index++] = dialog.size();
+    }
+    EXPECT_GT(sizes[0].width(), sizes[1].width());
+    EXPECT_GT(sizes[0].height(), sizes[1].height());
 }
 
 TEST_F(Built, KindsAndStylesBecomeTheirWidgets)

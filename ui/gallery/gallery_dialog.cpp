@@ -4,10 +4,12 @@
 #include "platform/ticks.h"
 #include "ui/gallery/sample_files.h"
 #include "ui/gallery/sort_arrows.h"
+#include "ui/report/column_width.h"
 #include "ui/report/report_ctrl.h"
 
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QPixmap>
 #include <QTimer>
 #include <QWindow>
@@ -52,6 +54,11 @@ void GalleryDlg::ScreenshotTo(const QString& path)
     screenshotPath = path;
 }
 
+void GalleryDlg::StartEmpty(bool empty)
+{
+    startEmpty = empty;
+}
+
 QWidget* GalleryDlg::CreateControl(const DialogControl& control)
 {
     if (control.id != kFileList)
@@ -86,13 +93,14 @@ void GalleryDlg::SetUpList()
     fileImages.Add(QFileIconProvider().icon(QFileIconProvider::File));
     fileList->SetSmallImageList(&fileImages);
     for (int image = 0; image < 3; ++image)
-        headerImages.Add(SortArrow(image));
+        headerImages.Add(SortArrow(image, fileList->header()->palette().color(QPalette::ButtonText)));
     fileList->SetHeaderImageList(&headerImages);
     fileList->EnableHeaderSort(true);
     fileList->EnableCellEditing(true);
     fileList->AddEditableColumn(0);
     fileList->SetEmptyListHint(true);
-    AddRows();
+    if (!startEmpty)
+        AddRows();
     // Size, largest first, then by name: shows the tinted sorted column and its arrow.
     fileList->GetSortKeys() = {{kSizeColumn, 0}, {0, 1}};
     fileList->SortRowRange(0, fileList->GetItemCount() - 1, true);
@@ -102,15 +110,17 @@ void GalleryDlg::AddColumns()
 {
     int index = 0;
     for (const Column& c : kColumns) {
-        fileList->AddColumn(index, c.caption, c.format, c.width, index);
+        fileList->AddColumn(index, c.caption, c.format, ScaleColumnWidth(c.width, fileList->font()), index);
         ++index;
     }
 }
 
+// All rows in one bulk append, as the file loader hands over its batches.
 void GalleryDlg::AddRows()
 {
     int count = 0;
     const SampleFile* files = SampleFiles(count);
+    std::vector<ReportRowData> rows;
     for (int i = 0; i < count; ++i) {
         const SampleFile& f = files[i];
         auto entry = std::make_unique<FileEntry>();
@@ -120,23 +130,22 @@ void GalleryDlg::AddRows()
         entry->totalSamples = uint64_t(f.seconds * f.sampleRate) * f.channels;
         entry->sizeMB = f.sizeMB;
         entry->durationSec = f.seconds;
-        const int row = fileList->InsertRow(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, i, f.name, 0, 0, 0, entry.get());
-        if (row < 0)
-            continue;
+        ReportRowData& row = rows.emplace_back();
+        row.userData = entry.get();
+        row.images = {0};
+        row.texts = {f.name, f.folder, f.unreadable ? kUnknownTypeText : QFileInfo(f.name).suffix().toUpper(),
+                     QString::number(f.sizeMB, 'f', 2), f.modified};
+        if (f.unreadable) {
+            row.textColors.assign(kTypeColumn + 1, kSystemColor);
+            row.textColors[kTypeColumn] = kUnknownColor;
+        } else {
+            row.texts.push_back(QString::fromStdString(DurationText(f.seconds)));
+            row.texts.push_back(QString::fromStdString(FrequencyText(f.sampleRate)));
+            row.texts.push_back(QString::fromStdString(ChannelText(f.channels)));
+        }
         entries.push_back(std::move(entry));
-        fileList->SetCellText(row, 1, f.folder);
-        fileList->SetCellText(row, kTypeColumn,
-                              f.unreadable ? kUnknownTypeText : QFileInfo(f.name).suffix().toUpper());
-        if (f.unreadable)
-            fileList->SetCellTextColor(row, kTypeColumn, kUnknownColor, false);
-        fileList->SetCellNumber(row, kSizeColumn, f.sizeMB, 2);
-        fileList->SetCellText(row, 4, f.modified);
-        if (f.unreadable)
-            continue;
-        fileList->SetCellText(row, 5, QString::fromStdString(DurationText(f.seconds)));
-        fileList->SetCellText(row, 6, QString::fromStdString(FrequencyText(f.sampleRate)));
-        fileList->SetCellText(row, 7, QString::fromStdString(ChannelText(f.channels)));
     }
+    fileList->AppendRows(std::move(rows));
 }
 
 void GalleryDlg::AnchorControls()

@@ -20,6 +20,8 @@ public:
     // Once the window is on screen, saves a picture of it to path and closes it with
     // result 0 when that worked, 1 when it did not.
     void ScreenshotTo(const QString& path);
+    // Leaves the list without rows, so that it shows its hint.
+    void StartEmpty(bool empty);
 
 protected:
     bool OnInitDialog() override;
@@ -41,4 +43,5 @@ private:
     MessageMap messageMap;
     QString screenshotPath;
     uint32_t screenshotStart = 0;
+    bool startEmpty = false;
 };

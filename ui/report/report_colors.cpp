@@ -1,6 +1,7 @@
 #include "ui/report/report_ctrl.h"
 
 #include "ui/report/color_ref.h"
+#include "ui/report/list_colors.h"
 #include "ui/report/report_model.h"
 #include "ui/report/ui_thread_call.h"
 
@@ -8,12 +9,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr COLORREF kFlaggedRow = Rgb(255, 225, 241);
-constexpr COLORREF kOddSortedCell = Rgb(227, 230, 242);
-constexpr COLORREF kOddCell = Rgb(244, 245, 252);
-constexpr COLORREF kEvenSortedCell = Rgb(241, 242, 247);
-constexpr COLORREF kEvenCell = Rgb(255, 255, 255);
 
 // The owner's row object flags its row with a nonzero first 32-bit word (the file
 // list's FileEntry starts with `unreadable`).
@@ -86,6 +81,7 @@ void CReportCtrl::RefreshRowColors(bool tint)
 {
     CallOnObjectThread(this, [&] {
         setUpdatesEnabled(false);
+        const ListColors shades = ListColorsOf(palette());
         const int sorted = sortKeys.empty() ? -1 : sortKeys.front().column;
         for (int row = 0; row < m_model->RowCount(); ++row) {
             ItemInfo* info = m_model->Row(row).info.get();
@@ -96,11 +92,11 @@ void CReportCtrl::RefreshRowColors(bool tint)
             for (size_t c = 0; c < info->backColors.size(); ++c) {
                 const bool tinted = tint && int(c) == sorted;
                 if (flagged)
-                    info->backColors[c] = kFlaggedRow;
+                    info->backColors[c] = shades.flaggedRow;
                 else if (odd)
-                    info->backColors[c] = tinted ? kOddSortedCell : kOddCell;
+                    info->backColors[c] = tinted ? shades.oddSortedCell : shades.oddCell;
                 else
-                    info->backColors[c] = tinted ? kEvenSortedCell : kEvenCell;
+                    info->backColors[c] = tinted ? shades.evenSortedCell : shades.evenCell;
             }
         }
         setUpdatesEnabled(true);

@@ -189,13 +189,26 @@ void CReportCtrl::paintEvent(QPaintEvent* event)
     if (!emptyHint || m_model->RowCount() > 0)
         return;
     QPainter painter(viewport());
-    PaintEmptyListHint(painter, viewport()->rect(), GetTickCount());
+    PaintEmptyListHint(painter, viewport()->rect(), GetTickCount(), font(), palette());
 }
 
 void CReportCtrl::keyPressEvent(QKeyEvent* event)
 {
+    // A key the open editor left unused must not move the rows under it.
+    if (IsCellEditorOpen()) {
+        event->accept();
+        return;
+    }
     if (!HandleKeyDown(event))
         QTreeView::keyPressEvent(event);
+}
+
+void CReportCtrl::focusInEvent(QFocusEvent* event)
+{
+    // The plain item view makes the first row current when it takes the focus; here a
+    // row is focused only when the user or the owner focuses one.
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
 }
 
 bool CReportCtrl::HandleKeyDown(QKeyEvent* event)

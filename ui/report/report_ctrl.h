@@ -2,6 +2,7 @@
 #include "ui/report/list_messages.h"
 #include "ui/report/list_styles.h"
 #include "ui/report/report_records.h"
+#include "ui/report/report_row_data.h"
 #include "ui/report/row_states.h"
 
 #include <QLineEdit>
@@ -51,15 +52,22 @@ public:
     ImageList* GetSmallImageList() const;
     void SetRedraw(bool redraw);
 
-    // Rows. InsertRow closes the editor committing; mask and state take LVIF_* and LVIS_*.
+    // Rows. Mask and state take LVIF_* and LVIS_*. Adding rows never touches the open
+    // editor (the user may be renaming while a load appends); a row inserted above the
+    // edited one moves the editor down with its row.
     int InsertRow(uint32_t mask, int index, const QString& text, uint32_t state, uint32_t stateMask, int image,
                   void* param);
+    // Appends whole rows after the last one as one change, so the view lays out once
+    // however many rows come; the open editor stays as it is. Returns the index of the
+    // first new row (the row count when rows is empty).
+    int AppendRows(std::vector<ReportRowData> rows);
     int GetItemCount() const;
     void SetRowUserData(int row, void* data);
     void* GetRowUserData(int row) const; // null for a row without an ItemInfo
-    bool SetCellText(int row, int column, const QString& text); // closes the editor committing
+    // Writing the edited cell itself first closes the editor committing; other cells leave it.
+    bool SetCellText(int row, int column, const QString& text);
     QString GetCellText(int row, int column) const;
-    bool SetCellNumber(int row, int column, double value, int precision); // closes the editor committing
+    bool SetCellNumber(int row, int column, double value, int precision); // as SetCellText
     bool SetCellImage(int row, int column, int image);
     int GetCellImage(int row, int column) const; // -1 when the cell cannot be read
     bool EnsureVisible(int row, bool partialOk);
@@ -73,8 +81,9 @@ public:
     void SetCellBackColor(int row, int column, COLORREF color, bool redraw);
     COLORREF GetCellTextColor(int row, int column) const; // kSystemColor when unknown
     COLORREF GetCellBackColor(int row, int column) const;
-    // Banded backgrounds, flagged rows (first 32-bit word of userData nonzero) in pink,
-    // and with tint the primary sort column a shade darker.
+    // Banded backgrounds, flagged rows (first 32-bit word of userData nonzero) in the
+    // flag colour, and with tint the primary sort column a shade further from the base;
+    // all derived from the list's palette (ListColorsOf).
     void RefreshRowColors(bool tint);
 
     // Row states (ROWSTATE_*).
@@ -137,6 +146,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = QAbstractItemView::EnsureVisible) override;
 
 private:
@@ -164,6 +174,8 @@ private:
     // Editor.
     QLineEdit* EditorFor(int32_t align);
     QRect EditorRect(int row, int column) const;
+    void KeepEditorOnItsRow(int insertedRow); // a row was inserted at insertedRow
+    bool MoveCaretToEnd(QKeyEvent* event); // Ctrl+Home, Ctrl+End in the editor
     void MoveEditorToColumn(bool backwards);
     void MoveEditorToRow(int step);
     void MouseRule(QMouseEvent* event, bool editing, int message);

@@ -3,7 +3,10 @@
 #include "ui/report/color_ref.h"
 #include "ui/report/report_model.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QMouseEvent>
 #include <QStyle>
 #include <algorithm>
@@ -41,6 +44,31 @@ QRect ReportDelegate::LabelRect(const QStyleOptionViewItem& option, const QModel
         label.setLeft(std::max(label.left(), image.right() + 1));
     }
     return label;
+}
+
+bool ReportDelegate::IsElided(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    if (cell.text.isEmpty())
+        return false;
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    // The style keeps this margin on either side of a cell's text.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+    const int room = LabelRect(option, index).width() - 2 * margin;
+    return QFontMetrics(cell.font).horizontalAdvance(cell.text) > room;
+}
+
+bool ReportDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                               const QModelIndex& index)
+{
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    if (IsElided(option, index))
+        QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view->viewport(), option.rect);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 bool ReportDelegate::InCheckBox(const QStyleOptionViewItem& option, const QModelIndex& index, QPoint point) const

@@ -123,10 +123,19 @@ bool CReportCtrl::OpenCellEditor(int row, int column)
     });
 }
 
+void CReportCtrl::KeepEditorOnItsRow(int insertedRow)
+{
+    if (!IsCellEditorOpen() || insertedRow > editCell.row)
+        return;
+    ++editCell.row;
+    editor->setGeometry(EditorRect(editCell.row, editCell.column));
+}
+
 QLineEdit* CReportCtrl::EditorFor(int32_t align)
 {
     if (!editor) {
         editor = new QLineEdit(viewport());
+        editor->setAccessibleName(QStringLiteral("Cell editor"));
         editor->hide();
         editor->installEventFilter(this);
         editor->setAlignment(QtAlignment(editorAlign));
@@ -192,9 +201,30 @@ bool CReportCtrl::PreTranslateMessage(QKeyEvent* event)
     case Qt::Key_Down:
         MoveEditorToRow(1);
         return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        // The editor has no pages, and the list must not move its selection under it.
+        return true;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return MoveCaretToEnd(event);
     default:
         return false;
     }
+}
+
+bool CReportCtrl::MoveCaretToEnd(QKeyEvent* event)
+{
+    // Plain Home and End are the editor's own; with Ctrl the list would jump to its first
+    // or last row, so the caret goes to the start or end of the text instead.
+    if (!(event->modifiers() & Qt::ControlModifier))
+        return false;
+    const bool mark = event->modifiers() & Qt::ShiftModifier;
+    if (event->key() == Qt::Key_Home)
+        editor->home(mark);
+    else
+        editor->end(mark);
+    return true;
 }
 
 void CReportCtrl::MoveEditorToColumn(bool backwards)

@@ -37,6 +37,37 @@ int ReportHeader::DividerAt(int x) const
     return -1;
 }
 
+QRect ReportHeader::LabelRect(const QStyleOptionHeader& option, int column, QRect* iconRect) const
+{
+    QRect label = style()->subElementRect(QStyle::SE_HeaderLabel, &option, this);
+    if (option.icon.isNull())
+        return label;
+    const int extent = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    const bool onRight = model()->headerData(column, orientation(), ReportModel::kImageOnRightRole).toBool();
+    QRect image(0, 0, extent, extent);
+    image.moveCenter(label.center());
+    if (onRight) {
+        image.moveRight(label.right());
+        label.setRight(image.left() - margin);
+    } else {
+        image.moveLeft(label.left());
+        label.setLeft(image.right() + margin);
+    }
+    if (iconRect)
+        *iconRect = image;
+    return label;
+}
+
+QString ReportHeader::ShownHeading(int column) const
+{
+    QStyleOptionHeaderV2 option;
+    initStyleOption(&option);
+    initStyleOptionForIndex(&option, column);
+    option.rect = QRect(0, 0, sectionSize(column), height());
+    return fontMetrics().elidedText(option.text, Qt::ElideRight, LabelRect(option, column, nullptr).width());
+}
+
 void ReportHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
     if (!rect.isValid())
@@ -46,29 +77,19 @@ void ReportHeader::paintSection(QPainter* painter, const QRect& rect, int logica
     initStyleOptionForIndex(&option, logicalIndex);
     option.rect = rect;
     const QIcon icon = option.icon;
+    QRect iconRect;
+    const QRect label = LabelRect(option, logicalIndex, &iconRect);
     option.icon = QIcon();
     style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
-
-    QRect label = style()->subElementRect(QStyle::SE_HeaderLabel, &option, this);
     if (!icon.isNull()) {
-        const int extent = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
-        const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
-        const bool onRight = model()->headerData(logicalIndex, orientation(), ReportModel::kImageOnRightRole).toBool();
-        QRect iconRect(0, 0, extent, extent);
-        iconRect.moveCenter(label.center());
-        if (onRight) {
-            iconRect.moveRight(label.right());
-            label.setRight(iconRect.left() - margin);
-        } else {
-            iconRect.moveLeft(label.left());
-            label.setLeft(iconRect.right() + margin);
-        }
         painter->save();
         painter->setClipRect(rect);
         icon.paint(painter, iconRect);
         painter->restore();
     }
     option.rect = label;
+    option.text = fontMetrics().elidedText(option.text, Qt::ElideRight, label.width());
+    option.textElideMode = Qt::ElideNone;
     style()->drawControl(QStyle::CE_HeaderLabel, &option, painter, this);
 }
 

@@ -17,6 +17,8 @@ public:
 
     // The column whose divider lies at x (viewport coordinates), or -1.
     int DividerAt(int x) const;
+    // The heading as the item shows it: cut with "…" when its label part is too narrow.
+    QString ShownHeading(int column) const;
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
@@ -25,6 +27,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // The item's label area, after the image; iconRect gets where the image goes.
+    QRect LabelRect(const QStyleOptionHeader& option, int column, QRect* iconRect) const;
     void OnSectionMoved(int column, int oldVisual, int newVisual);
 
     bool m_dropping = false; // inside the user's release, where Qt moves a dragged item

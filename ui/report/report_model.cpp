@@ -4,6 +4,7 @@
 #include "ui/report/list_styles.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -102,6 +103,17 @@ int ReportModel::InsertRow(int index)
     m_rows.insert(m_rows.begin() + at, std::move(row));
     endInsertRows();
     return at;
+}
+
+int ReportModel::AppendRows(std::vector<ReportRow>&& rows)
+{
+    const int first = RowCount();
+    if (rows.empty())
+        return first;
+    beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
+    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    endInsertRows();
+    return first;
 }
 
 void ReportModel::RemoveRowRange(int first, int last)

@@ -45,6 +45,7 @@ public:
     bool IsColumn(int column) const { return column >= 0 && column < ColumnCount(); }
 
     int InsertRow(int index); // at index, or appended when beyond the end
+    int AppendRows(std::vector<ReportRow>&& rows); // one insertion; returns the first new row
     void RemoveRowRange(int first, int last);
     void RemoveAllRows();
     ReportRow& Row(int row) { return m_rows[size_t(row)]; }

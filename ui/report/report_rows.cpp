@@ -27,10 +27,12 @@ int CReportCtrl::InsertRow(uint32_t mask, int index, const QString& text, uint32
                            int image, void* param)
 {
     return CallOnObjectThread(this, [&] {
-        CloseCellEditor(true);
         if (index < 0)
             return -1;
+        // A row added while the user renames another one leaves the edit alone: it
+        // commits only when the user ends it.
         const int row = m_model->InsertRow(index);
+        KeepEditorOnItsRow(row);
         ReportRow& record = m_model->Row(row);
         const size_t columnCount = size_t(m_model->ColumnCount());
         if ((mask & LVIF_TEXT) && columnCount > 0)
@@ -80,7 +82,10 @@ void* CReportCtrl::GetRowUserData(int row) const
 bool CReportCtrl::SetCellText(int row, int column, const QString& text)
 {
     return CallOnObjectThread(this, [&] {
-        CloseCellEditor(true);
+        // Only a write into the edited cell itself ends the edit; filling other cells,
+        // such as those of a row just added, leaves it open.
+        if (row == editCell.row && column == editCell.column)
+            CloseCellEditor(true);
         if (!IsRow(row) || !IsColumn(column))
             return false;
         m_model->SetText(row, column, text);

@@ -1,0 +1,131 @@
+// progress-window-driver [-o DIR] [--screenshot PNG --state running|finished|stopped]
+//                        [--dark] [--missing] FILE...
+// Converts the files through the progress window as the desktop program does, then
+// presses "Finish" once the batch has ended. With --screenshot it saves a picture of the
+// window in the state asked for (running: mid-file, then Cancel answered Yes). --missing
+// lists one more file that does not exist, so the batch stops on it. Exit status 0 when
+// the batch ended as asked (finished, or stopped with --missing), 1 otherwise.
+#include "app/progress_window.h"
+#include "app/qt_batch_view.h"
+#include "batch/progress_controls.h"
+#include "library/info_cells.h"
+#include "platform/message_box.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+class YesToEverything final : public MessageBoxes {
+public:
+    int Show(const std::string&, const std::string&, unsigned) override { return IDYES; }
+};
+
+QPalette DarkPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(45, 45, 48));
+    p.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    p.setColor(QPalette::Base, QColor(30, 30, 32));
+    p.setColor(QPalette::AlternateBase, QColor(40, 40, 44));
+    p.setColor(QPalette::Text, QColor(230, 230, 230));
+    p.setColor(QPalette::Button, QColor(55, 55, 60));
+    p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, QColor(45, 45, 48));
+    p.setColor(QPalette::ToolTipText, QColor(230, 230, 230));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(130, 130, 130));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(130, 130, 130));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(130, 130, 130));
+    return p;
+}
+
+std::vector<ListedFile> ListFiles(const QStringList& paths, bool missing)
+{
+    std::vector<ListedFile> files;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        ListedFile file{info.absolutePath().toStdString() + "/", info.fileName().toStdString(), {}};
+        FillInfoCells(info.absoluteFilePath().toStdString(), file.entry);
+        files.push_back(file);
+    }
+    if (missing && !files.empty()) {
+        ListedFile gone = files.front();
+        gone.name = "no such file.mp4";
+        files.push_back(gone);
+    }
+    return files;
+}
+
+// Whether the window shows the state asked for: mid-file with the times running, or
+// the batch ended.
+bool Ready(const CConvProgWindow& window, const CConvProg& prog, const QString& state)
+{
+    if (state == "running") {
+        auto* elapsed = qobject_cast<QLabel*>(window.GetDlgItem(IDC_FILE_ELAPSED));
+        return prog.m_fileDone.load() > 0 && elapsed && elapsed->text() >= "00:00:02";
+    }
+    return prog.Finished() || prog.Stopped();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption output("o", "Output folder.", "DIR");
+    const QCommandLineOption screenshot("screenshot", "Save a PNG of the window.", "PNG");
+    const QCommandLineOption state("state", "running, finished or stopped.", "STATE", "finished");
+    const QCommandLineOption dark("dark", "A dark palette.");
+    const QCommandLineOption missing("missing", "List one more file that does not exist.");
+    parser.addOptions({output, screenshot, state, dark, missing});
+    parser.addPositionalArgument("FILE", "MP4 files.");
+    parser.process(app);
+    if (parser.isSet(screenshot) || parser.isSet(dark))
+        QApplication::setStyle(QStyleFactory::create("Fusion"));
+    if (parser.isSet(dark))
+        QApplication::setPalette(DarkPalette());
+    YesToEverything yes;
+    SetMessageBoxes(&yes);
+
+    EncoderSettings settings;
+    settings.DesDir = QFileInfo(parser.value(output)).absoluteFilePath().toStdString() + "/";
+    const std::vector<ListedFile> files = ListFiles(parser.positionalArguments(), parser.isSet(missing));
+
+    // What RunConversion does, with a hand on the buttons.
+    CConvProgWindow window;
+    auto view = std::make_shared<QtBatchView>(&window);
+    auto prog = std::make_shared<CConvProg>(view, view);
+    if (BuildBatch(*prog, files, settings) == 0) {
+        std::fputs("progress-window-driver: no file to convert\n", stderr);
+        return 1;
+    }
+    window.SetBatch(prog, settings.DesDir);
+    const QString wanted = parser.value(state);
+    bool done = false;
+    bool saved = true;
+    QTimer hand;
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (done || !Ready(window, *prog, wanted))
+            return;
+        done = true;
+        window.FlushLog();
+        if (parser.isSet(screenshot))
+            saved = window.grab().save(parser.value(screenshot), "PNG");
+        qobject_cast<QPushButton*>(window.GetDlgItem(IDC_CANCEL_BUTTON))->click();
+    });
+    hand.start(wanted == "running" ? 100 : 20);
+    window.DoModal();
+    SetMessageBoxes(nullptr);
+    const bool asked = wanted == "running" || (parser.isSet(missing) ? prog->Stopped() : prog->Finished());
+    return done && saved && asked ? 0 : 1;
+}

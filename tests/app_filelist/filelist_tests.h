@@ -1,0 +1,61 @@
+#pragma once
+#include <QObject>
+
+class FileListTest : public QObject {
+    Q_OBJECT
+private slots:
+    void totalsText_data();
+    void totalsText();
+    void removingEveryRowLeavesNoFile();
+    void selectionText_data();
+    void selectionText();
+};
+
+class RenameTest : public QObject {
+    Q_OBJECT
+private slots:
+    void refusesNamesOutsideTheFolder_data();
+    void refusesNamesOutsideTheFolder();
+    void neverReplacesAnExistingFile();
+    void renamesInPlace();
+};
+
+class FileLoaderTest : public QObject {
+    Q_OBJECT
+private slots:
+    void specialFilesBecomeUnknownUnread_data();
+    void specialFilesBecomeUnknownUnread();
+    void probesARealFile();
+    void takesWildcardCharactersLiterally();
+    void typeIsTheUpperCaseExtension_data();
+    void typeIsTheUpperCaseExtension();
+    void missingPathGivesNoRow();
+    void handsRowsOverInBatches();
+};
+
+class PanelLoadTest : public QObject {
+    Q_OBJECT
+private slots:
+    void loadsRealFilesWithTotals();
+    void rowsLandRightUnderSortAndRemoveDuringALoad();
+    void cancelStopsTheLoad_data();
+    void cancelStopsTheLoad();
+    void aNewLoadIsRefusedWhileOneRuns();
+    void removeAndSelectAllNeverStopALoad();
+    void anErrorClearsEveryFlag();
+    void shortLoadNeverShowsTheBusyWindow();
+    void stopLoadingEndsTheLoadBounded();
+    void survivesItsWindowGoingFirst();
+};
+
+class PanelCommandsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void renameRefusalsKeepBothFiles_data();
+    void renameRefusalsKeepBothFiles();
+    void renameChangesTheFileOnDisk();
+    void openRefusesASpecialFile();
+    void openOfAMissingFileOffersRemoval_data();
+    void openOfAMissingFileOffersRemoval();
+    void filesGivesFolderAndName();
+};

@@ -1,0 +1,186 @@
+#include "filelist_tests.h"
+
+#include "filelist_support.h"
+#include "fixtures.h"
+#include "temp_dir.h"
+
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QTest>
+#include <QUrl>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+void Write(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return in ? text.str() : std::string("<missing>");
+}
+
+// A folder with a.mp4 and b.mp4 (not media: their contents tell them apart), loaded
+// into a panel and sorted by name, so a.mp4 is row 0.
+struct LoadedFolder {
+    TempDir dir;
+    ListWindow window;
+    FileListPanel panel{&window.list(), &window};
+
+    bool Load(const QStringList& names)
+    {
+        QStringList paths;
+        for (const QString& name : names)
+            paths << QString::fromStdString(dir / name.toStdString());
+        panel.AddFiles(paths);
+        return WaitLoadEnd(panel) && window.list().GetItemCount() == names.size();
+    }
+    CReportCtrl& list() { return window.list(); }
+};
+
+// Opens the editor on the first selected row through the command, types and commits.
+void RenameThroughEditor(LoadedFolder& folder, int row, const QString& text)
+{
+    folder.list().ApplyRowStates(row, ROWSTATE_SELECTED);
+    folder.panel.RenameSelected();
+    QVERIFY(folder.list().IsCellEditorOpen());
+    folder.list().GetCellEditor()->setText(text);
+    folder.list().CloseCellEditor(true);
+}
+
+// Counts the files the desktop opener was asked to open.
+class OpenRecorder : public QObject {
+    Q_OBJECT
+public:
+    OpenRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~OpenRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> opened;
+public slots:
+    void Open(const QUrl& url) { opened << url; }
+};
+
+} // namespace
+
+void PanelCommandsTest::renameRefusalsKeepBothFiles_data()
+{
+    QTest::addColumn<QString>("newName");
+    QTest::newRow("another file's name") << "b.mp4";
+    QTest::newRow("empty") << "";
+    QTest::newRow("dot dot") << "..";
+    QTest::newRow("into a folder") << "sub/a.mp4";
+    QTest::newRow("out of the folder") << "../a.mp4";
+    QTest::newRow("too long") << QString(256, QLatin1Char('n'));
+}
+
+void PanelCommandsTest::renameRefusalsKeepBothFiles()
+{
+    QFETCH(QString, newName);
+    RecordedBoxes boxes;
+    LoadedFolder folder;
+    std::filesystem::create_directory(folder.dir / "sub");
+    Write(folder.dir / "a.mp4", "A");
+    Write(folder.dir / "b.mp4", "B");
+    QVERIFY(folder.Load({"a.mp4", "b.mp4"}));
+    RenameThroughEditor(folder, 0, newName);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.Texts(), std::vector<std::string>{"Fail to Rename File!"}, 30000);
+    QCOMPARE(folder.list().GetCellText(0, 0), QStringLiteral("a.mp4"));
+    QCOMPARE(Read(folder.dir / "a.mp4"), std::string("A"));
+    QCOMPARE(Read(folder.dir / "b.mp4"), std::string("B"));
+    QCOMPARE(std::distance(std::filesystem::directory_iterator(folder.dir.path()), {}), 3);
+    QVERIFY(std::filesystem::is_empty(folder.dir / "sub"));
+}
+
+void PanelCommandsTest::renameChangesTheFileOnDisk()
+{
+    RecordedBoxes boxes;
+    LoadedFolder folder;
+    Write(folder.dir / "a.mp4", "A");
+    Write(folder.dir / "b.mp4", "B");
+    QVERIFY(folder.Load({"a.mp4", "b.mp4"}));
+    RenameThroughEditor(folder, 0, QStringLiteral("c d*.mp4"));
+    QTRY_COMPARE_WITH_TIMEOUT(Read(folder.dir / "c d*.mp4"), std::string("A"), 30000);
+    QVERIFY(!std::filesystem::exists(folder.dir / "a.mp4"));
+    QCOMPARE(folder.list().GetCellText(0, 0), QStringLiteral("c d*.mp4"));
+    QVERIFY(boxes.Texts().empty());
+    const std::vector<ListedFile> files = folder.panel.Files(false);
+    QCOMPARE(files.size(), size_t(2));
+    QVERIFY(std::any_of(files.begin(), files.end(), [](const ListedFile& f) { return f.name == "c d*.mp4"; }));
+}
+
+void PanelCommandsTest::openRefusesASpecialFile()
+{
+    RecordedBoxes boxes;
+    OpenRecorder opener;
+    LoadedFolder folder;
+    QVERIFY(mkfifo((folder.dir / "pipe.mp4").c_str(), 0600) == 0);
+    Write(folder.dir / "plain.mp4", "x");
+    QVERIFY(folder.Load({"pipe.mp4", "plain.mp4"}));
+    folder.list().ApplyRowStates(0, ROWSTATE_SELECTED);
+    folder.panel.OpenSelected();
+    QCOMPARE(boxes.Texts(), std::vector<std::string>{"Only regular files can be opened."});
+    QVERIFY(opener.opened.isEmpty());
+
+    folder.list().ApplyStatesToRows(ROWSTATE_ANY, ROWSTATE_UNSELECTED);
+    folder.list().ApplyRowStates(1, ROWSTATE_SELECTED);
+    folder.panel.OpenSelected();
+    QCOMPARE(opener.opened, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(folder.dir / "plain.mp4"))});
+}
+
+void PanelCommandsTest::openOfAMissingFileOffersRemoval_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Yes removes the row") << int(IDYES);
+    QTest::newRow("No keeps it") << int(IDNO);
+}
+
+void PanelCommandsTest::openOfAMissingFileOffersRemoval()
+{
+    QFETCH(int, answer);
+    RecordedBoxes boxes(answer);
+    OpenRecorder opener;
+    LoadedFolder folder;
+    Write(folder.dir / "a.mp4", std::string(1048576, 'a'));
+    Write(folder.dir / "b.mp4", std::string(2097152, 'b'));
+    QVERIFY(folder.Load({"a.mp4", "b.mp4"}));
+    QCOMPARE(folder.panel.TotalsText(), QStringLiteral("2 file(s)   3.00 MB   00:00:00"));
+    std::filesystem::remove(folder.dir / "b.mp4");
+    folder.list().ApplyRowStates(1, ROWSTATE_SELECTED);
+    folder.panel.OpenSelected();
+    QCOMPARE(boxes.Texts(), std::vector<std::string>{"File NOT Found!  Remove It from the List?"});
+    QVERIFY(opener.opened.isEmpty());
+    const bool removed = answer == IDYES;
+    QCOMPARE(folder.list().GetItemCount(), removed ? 1 : 2);
+    QCOMPARE(folder.panel.TotalsText(),
+             removed ? QStringLiteral("1 file(s)   1.00 MB   00:00:00") : QStringLiteral("2 file(s)   3.00 MB   00:00:00"));
+}
+
+void PanelCommandsTest::filesGivesFolderAndName()
+{
+    LoadedFolder folder;
+    const std::string tone = MakeAacMp4(folder.dir / "tone.mp4", AacFixture{});
+    QVERIFY(!tone.empty());
+    Write(folder.dir / "bad.mp4", "x");
+    QVERIFY(folder.Load({"tone.mp4", "bad.mp4"}));
+    folder.list().ApplyRowStates(1, ROWSTATE_SELECTED); // tone.mp4, after bad.mp4 by name
+    const std::vector<ListedFile> all = folder.panel.Files(false);
+    QCOMPARE(all.size(), size_t(2));
+    QCOMPARE(all[0].folder, folder.dir.path() + "/");
+    QCOMPARE(all[0].name, std::string("bad.mp4"));
+    QCOMPARE(all[0].entry.unreadable, 1);
+    const std::vector<ListedFile> selected = folder.panel.Files(true);
+    QCOMPARE(selected.size(), size_t(1));
+    QCOMPARE(selected[0].name, std::string("tone.mp4"));
+    QCOMPARE(selected[0].entry.sampleRate, 44100u);
+    const QString selection = folder.panel.SelectionText();
+    QVERIFY2(selection.startsWith(QStringLiteral("1 file(s) selected, 0.0")), qPrintable(selection));
+    QVERIFY2(selection.endsWith(QStringLiteral(" MB   00:00:02")), qPrintable(selection));
+}
+
+#include "panel_commands_test.moc"

@@ -1,0 +1,294 @@
+#include "filelist_tests.h"
+
+#include "app/busy_dialog.h"
+#include "filelist_support.h"
+#include "fixtures.h"
+#include "temp_dir.h"
+#include "ui/report/list_busy.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <fstream>
+#include <set>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr COLORREF kRed = Rgb(255, 0, 0);
+
+// Selects the listed rows whose made-up number satisfies pick.
+template <class Pick>
+int SelectWhere(CReportCtrl& list, Pick pick)
+{
+    int selected = 0;
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        const auto* entry = static_cast<const FileEntry*>(list.GetRowUserData(row));
+        const bool chosen = pick(int(entry->sizeMB));
+        list.ApplyRowStates(row, chosen ? ROWSTATE_SELECTED : ROWSTATE_UNSELECTED);
+        selected += chosen;
+    }
+    return selected;
+}
+
+std::set<int> ListedNumbers(CReportCtrl& list)
+{
+    std::set<int> numbers;
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        numbers.insert(int(static_cast<const FileEntry*>(list.GetRowUserData(row))->sizeMB));
+    return numbers;
+}
+
+bool LoadFlagsClear(FileListPanel& panel, ListWindow& window)
+{
+    return !panel.IsLoading() && !panel.BusyDialog()->IsArmed() && !panel.BusyDialog()->isVisible()
+        && window.windowTitle() == QStringLiteral("Tonvera") && !g_listBusy.load();
+}
+
+} // namespace
+
+void PanelLoadTest::loadsRealFilesWithTotals()
+{
+    TempDir dir;
+    QStringList paths;
+    for (int seconds : {3, 1, 2}) {
+        AacFixture fixture;
+        fixture.seconds = seconds;
+        const std::string path = MakeAacMp4(dir / ("tone" + std::to_string(seconds) + ".mp4"), fixture);
+        QVERIFY(!path.empty());
+        paths << QString::fromStdString(path);
+    }
+    std::ofstream(dir / "damaged.mp4") << "no box here";
+    QVERIFY(mkfifo((dir / "pipe.mp4").c_str(), 0600) == 0);
+    paths << QString::fromStdString(dir / "damaged.mp4") << QString::fromStdString(dir / "pipe.mp4");
+
+    ListWindow window;
+    FileListPanel panel(&window.list(), &window);
+    QSignalSpy loading(&panel, &FileListPanel::LoadingChanged);
+    panel.AddFiles(paths);
+    QVERIFY(panel.IsLoading());
+    QVERIFY(WaitLoadEnd(panel));
+    QCOMPARE(loading.count(), 2);
+    QCOMPARE(loading.last().at(0).toBool(), false);
+
+    CReportCtrl& list = window.list();
+    QCOMPARE(list.GetItemCount(), 5);
+    const QStringList sorted = {"damaged.mp4", "pipe.mp4", "tone1.mp4", "tone2.mp4", "tone3.mp4"};
+    double seconds = 0;
+    for (int row = 0; row < 5; ++row) {
+        QCOMPARE(list.GetCellText(row, 0), sorted[row]);
+        const bool unknown = row < 2;
+        QCOMPARE(list.GetCellText(row, 2), unknown ? QStringLiteral("Unknown") : QStringLiteral("MP4"));
+        QCOMPARE(list.GetCellTextColor(row, 2) == kRed, unknown);
+        QVERIFY(list.GetCellImage(row, 0) >= 0);
+        seconds += static_cast<const FileEntry*>(list.GetRowUserData(row))->durationSec;
+    }
+    QCOMPARE(list.GetCellImage(2, 0), list.GetCellImage(4, 0)); // one image per type
+    QCOMPARE(panel.State().TotalDurationSec(), seconds);
+    QVERIFY(panel.TotalsText().startsWith(QStringLiteral("5 file(s)   ")));
+    QVERIFY(LoadFlagsClear(panel, window));
+}
+
+void PanelLoadTest::rowsLandRightUnderSortAndRemoveDuringALoad()
+{
+    ListWindow window;
+    CReportCtrl& list = window.list();
+    GatedReader gated;
+    gated.gate->store(300);
+    FileListPanel panel(&list, &window, gated.Reader());
+    panel.AddFiles(NumberPaths(1000));
+    QTRY_VERIFY_WITH_TIMEOUT(list.GetItemCount() >= 256, 60000);
+
+    // Largest first while rows keep coming, then remove some from the middle.
+    list.GetSortKeys() = {ColumnSortInfo{3, 0}};
+    list.SortRowRange(0, list.GetItemCount() - 1, true);
+    int removed = SelectWhere(list, [](int n) { return n % 3 == 0; });
+    panel.RemoveSelected();
+    QVERIFY(RowsMatchRecords(list));
+
+    gated.gate->store(700);
+    QTRY_VERIFY_WITH_TIMEOUT(gated.read->load() >= 700, 60000);
+    QVERIFY(panel.IsLoading());
+    removed += SelectWhere(list, [](int n) { return n % 7 == 1 && n % 3 != 0; });
+    panel.RemoveSelected();
+    QVERIFY(RowsMatchRecords(list));
+
+    gated.gate->store(1 << 30);
+    QVERIFY(WaitLoadEnd(panel));
+    QVERIFY(RowsMatchRecords(list));
+    QCOMPARE(list.GetItemCount(), 1000 - removed);
+    QCOMPARE(panel.State().Count(), 1000 - removed);
+    const std::set<int> numbers = ListedNumbers(list);
+    QCOMPARE(int(numbers.size()), 1000 - removed);
+    double total = 0;
+    for (int n : numbers)
+        total += n;
+    QCOMPARE(panel.State().TotalSizeMB(), total);
+    // The end of the load sorts by the keys in force: largest first.
+    for (int row = 1; row < list.GetItemCount(); ++row)
+        QVERIFY(list.GetCellText(row - 1, 3).toDouble() >= list.GetCellText(row, 3).toDouble());
+}
+
+void PanelLoadTest::cancelStopsTheLoad_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel button") << "button";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("close box") << "close";
+}
+
+void PanelLoadTest::cancelStopsTheLoad()
+{
+    QFETCH(QString, how);
+    ListWindow window;
+    window.show();
+    GatedReader gated;
+    gated.msPerFile = 20;
+    FileListPanel panel(&window.list(), &window, gated.Reader());
+    QSignalSpy loading(&panel, &FileListPanel::LoadingChanged);
+    panel.AddFiles(NumberPaths(3000));
+    CBusyDialog* busy = panel.BusyDialog();
+    QTRY_VERIFY_WITH_TIMEOUT(busy->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(busy->windowTitle().startsWith(QStringLiteral("Reading  ")), 30000);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Loading files, this may takes up to minutes, please wait..."));
+
+    if (how == "button")
+        QTest::mouseClick(busy->GetDlgItem(CBusyDialog::kCancelId), Qt::LeftButton);
+    else if (how == "escape")
+        QTest::keyClick(busy, Qt::Key_Escape);
+    else
+        busy->close();
+    QVERIFY(WaitLoadEnd(panel));
+    QVERIFY(gated.read->load() < 3000);
+    QCOMPARE(window.list().GetItemCount(), gated.read->load());
+    QVERIFY(LoadFlagsClear(panel, window));
+    QCOMPARE(loading.last().at(0).toBool(), false);
+    QVERIFY(RowsMatchRecords(window.list()));
+}
+
+void PanelLoadTest::aNewLoadIsRefusedWhileOneRuns()
+{
+    ListWindow window;
+    GatedReader gated;
+    gated.gate->store(1);
+    FileListPanel panel(&window.list(), &window, gated.Reader());
+    panel.AddFiles(NumberPaths(5));
+    panel.AddFiles(NumberPaths(5, 100));
+    gated.gate->store(1 << 30);
+    QVERIFY(WaitLoadEnd(panel));
+    QCOMPARE(ListedNumbers(window.list()), (std::set<int>{0, 1, 2, 3, 4}));
+    panel.AddFiles(NumberPaths(2, 100));
+    QVERIFY(WaitLoadEnd(panel));
+    QCOMPARE(window.list().GetItemCount(), 7);
+}
+
+void PanelLoadTest::removeAndSelectAllNeverStopALoad()
+{
+    ListWindow window;
+    GatedReader gated;
+    gated.gate->store(300);
+    FileListPanel panel(&window.list(), &window, gated.Reader());
+    panel.AddFiles(NumberPaths(600));
+    QTRY_VERIFY_WITH_TIMEOUT(window.list().GetItemCount() >= 256, 60000);
+    panel.SelectAll();
+    QVERIFY(panel.IsLoading());
+    const int removed = window.list().GetItemCount();
+    panel.RemoveSelected();
+    QVERIFY(panel.IsLoading());
+    QCOMPARE(panel.State().Count(), 0);
+    gated.gate->store(1 << 30);
+    QVERIFY(WaitLoadEnd(panel));
+    QCOMPARE(gated.read->load(), 600);
+    QCOMPARE(window.list().GetItemCount(), 600 - removed);
+    QVERIFY(RowsMatchRecords(window.list()));
+}
+
+void PanelLoadTest::anErrorClearsEveryFlag()
+{
+    RecordedBoxes boxes;
+    ListWindow window;
+    GatedReader gated;
+    gated.failAt = 300;
+    FileListPanel panel(&window.list(), &window, gated.Reader());
+    QSignalSpy loading(&panel, &FileListPanel::LoadingChanged);
+    panel.AddFiles(NumberPaths(600));
+    QVERIFY(WaitLoadEnd(panel));
+    QCOMPARE(boxes.Texts(), std::vector<std::string>{"An Error Occurred While Loading Files!"});
+    QCOMPARE(window.list().GetItemCount(), 300);
+    QVERIFY(LoadFlagsClear(panel, window));
+    QCOMPARE(loading.last().at(0).toBool(), false);
+
+    panel.AddFiles(NumberPaths(3, 1000));
+    QVERIFY(WaitLoadEnd(panel));
+    QCOMPARE(window.list().GetItemCount(), 303);
+}
+
+void PanelLoadTest::shortLoadNeverShowsTheBusyWindow()
+{
+    ListWindow window;
+    window.show();
+    GatedReader gated;
+    FileListPanel panel(&window.list(), &window, gated.Reader());
+    int shows = 0;
+    struct ShowCounter : QObject {
+        int& count;
+        explicit ShowCounter(int& c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Show;
+            return false;
+        }
+    } counter(shows);
+    panel.BusyDialog()->installEventFilter(&counter);
+    panel.AddFiles(NumberPaths(3));
+    QVERIFY(WaitLoadEnd(panel));
+    // Past the delay: the window must not come up after the load.
+    QTest::qWait(CBusyDialog::kShowDelayMs + 300);
+    QCOMPARE(shows, 0);
+    QCOMPARE(window.list().GetItemCount(), 3);
+}
+
+void PanelLoadTest::stopLoadingEndsTheLoadBounded()
+{
+    ListWindow window;
+    GatedReader gated;
+    gated.msPerFile = 2;
+    {
+        FileListPanel panel(&window.list(), &window, gated.Reader());
+        panel.AddFiles(NumberPaths(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(gated.read->load() >= 10, 30000);
+        QVERIFY(panel.StopLoading(30000));
+        QVERIFY(LoadFlagsClear(panel, window));
+        QCOMPARE(window.list().GetItemCount(), gated.read->load());
+        QVERIFY(RowsMatchRecords(window.list()));
+    }
+
+    // A loader stuck in a file is left to finish on its own; the panel can still go.
+    ListWindow other;
+    GatedReader stuck;
+    stuck.gate->store(5);
+    {
+        FileListPanel panel(&other.list(), &other, stuck.Reader());
+        panel.AddFiles(NumberPaths(10));
+        QTRY_VERIFY_WITH_TIMEOUT(stuck.read->load() >= 5, 30000);
+        QVERIFY(!panel.StopLoading(50));
+        QVERIFY(panel.IsLoading());
+    }
+    stuck.gate->store(1 << 30);
+    QTRY_VERIFY_WITH_TIMEOUT(stuck.read->load() >= 6, 30000);
+    QCoreApplication::processEvents();
+}
+
+void PanelLoadTest::survivesItsWindowGoingFirst()
+{
+    GatedReader gated;
+    gated.gate->store(3);
+    auto* window = new ListWindow;
+    FileListPanel panel(&window->list(), window, gated.Reader());
+    panel.AddFiles(NumberPaths(10));
+    QTRY_VERIFY_WITH_TIMEOUT(gated.read->load() >= 3, 30000);
+    delete window;
+    gated.gate->store(1 << 30);
+    QVERIFY(panel.StopLoading(30000));
+    QVERIFY(!panel.IsLoading());
+    QVERIFY(panel.Files(false).empty());
+}
