@@ -222,7 +222,16 @@ def _wait_finished(app, timeout=180):
     return app.window(FINISHED, timeout=timeout)
 
 
-def _check_mp3s(ctx, specs, kbps, channels=None):
+def _listed_channels(app):
+    """The channel count the file list shows per file ("2 (Stereo)" -> 2)."""
+    table = app.file_list()
+    return {name: int(text.split()[0]) for name, text in
+            zip(table.column_texts("Name"), table.column_texts("Channel")) if text.strip()}
+
+
+def _check_mp3s(ctx, specs, kbps, channels=None, listed=None):
+    """channels: the forced channel count; without it, what the list showed for the
+    source (the automatic choice keeps the source's channels)."""
     produced = ctx.output_files()
     expected = sorted(name[:-4] + ".mp3" for name, _, _ in specs)
     check(produced == expected, f"the output folder holds {produced}, expected {expected}")
@@ -231,7 +240,7 @@ def _check_mp3s(ctx, specs, kbps, channels=None):
         info = probe_audio(path)
         check(info.get("codec_name") == "mp3", f"{path} is {info.get('codec_name')}")
         check(int(info.get("bit_rate", 0)) == kbps * 1000, f"{path} has bit rate {info.get('bit_rate')}")
-        want = channels or source_channels
+        want = channels or (listed or {}).get(name, source_channels)
         check(int(info.get("channels", 0)) == want, f"{path} has {info.get('channels')} channels, not {want}")
         check(abs(float(info.get("duration", 0)) - seconds) < 0.3, f"{path} lasts {info.get('duration')} s")
         ok, messages = decodes_cleanly(path)
@@ -256,9 +265,10 @@ def convert_all(ctx):
     descriptions = log.column_texts("Description")
     check(any("Finished converting, all done" in d for d in descriptions),
           f"the log does not say the batch finished: {descriptions}")
-    wait_until(lambda: blue_pixels(app.session, log.cell(0, log.column("Description"))) > 5, 30,
-               "the first (information) line of the log shown in blue")
-    _check_mp3s(ctx, CONVERT_FILES, kbps=128)
+    # The log keeps its last line in view: "Finished converting, all done", an information.
+    last = log.cell(log.row_count() - 1, log.column("Description"))
+    wait_until(lambda: blue_pixels(app.session, last) > 5, 30, "the last (information) line of the log in blue")
+    _check_mp3s(ctx, CONVERT_FILES, kbps=128, listed=_listed_channels(app))
     check(_button(app, window, r"^open dir$") is not None, "no Open Dir button after the batch")
     app.press(_button(app, window, r"^finish$"))
     app.program.window_gone(CONVERTING)
@@ -300,7 +310,7 @@ def convert_pause(ctx):
     window = _wait_finished(app)
     errors = [d for d in _log(window).column_texts("Description") if "error" in d.lower()]
     check(not errors, f"the log reports errors after a pause: {errors}")
-    _check_mp3s(ctx, LONG_FILE, kbps=128)
+    _check_mp3s(ctx, LONG_FILE, kbps=128, listed=_listed_channels(app))
     app.press(_button(app, window, r"^finish$"))
 
 
