@@ -320,7 +320,8 @@ def _threads(pid):
 
 @scenario
 def convert_cancel(ctx):
-    app = _start_batch(ctx, LONG_FILE + [("later.mp4", 60, 2)])
+    # The list is sorted by name, so the long file converts first.
+    app = _start_batch(ctx, [("a_long.mp4", 240, 2), ("b_later.mp4", 60, 2)])
     idle_threads = _threads(app.proc.pid)
     window = _convert_all(app)
     app.press(_button(app, window, r"^cancel$"))
@@ -331,7 +332,7 @@ def convert_cancel(ctx):
     check(app.file_list().row_count() == 2, "the main window does not answer after a cancel")
     wait_until(lambda: _threads(app.proc.pid) <= idle_threads, 30,
                f"the conversion threads to end ({_threads(app.proc.pid)} threads, {idle_threads} before)")
-    check("later.mp4"[:-4] + ".mp3" not in ctx.output_files(), "the batch went on after the cancel")
+    check("b_later.mp3" not in ctx.output_files(), "the batch went on after the cancel")
 
 
 # -- Options and About ---------------------------------------------------------------------
