@@ -14,7 +14,7 @@ PACKAGES=(
   xvfb xauth x11-apps imagemagick
   time ccache
   dbus dbus-x11 at-spi2-core python3-pyatspi fonts-dejavu-core xdotool
-  qt6-gtk-platformtheme
+  qt6-gtk-platformtheme x11-utils
 )
 
 missing=()

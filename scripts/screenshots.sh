@@ -10,7 +10,10 @@ OUT=out/screenshots
 
 cmake --build "$BUILD" --target tonvera >/dev/null
 mkdir -p "$OUT"
-rm -f "$OUT"/*.png
+# Only this script's own pictures are replaced; other scripts write beside them.
+for name in main-window context-menu busy-dialog progress-window progress-finished progress-stopped options about; do
+  rm -f "$OUT/$name"-*.png
+done
 
 # pyatspi belongs to the system's Python, which need not be the first python3 in PATH.
 PYTHON=/usr/bin/python3

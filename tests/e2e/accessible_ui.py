@@ -12,7 +12,7 @@ gi.require_version("Atspi", "2.0")
 import pyatspi  # noqa: E402  (needs the session's environment, set before this import)
 from gi.repository import GLib  # noqa: E402
 
-from polling import wait_until  # noqa: E402
+from polling import StopWaiting, wait_until  # noqa: E402
 
 DESKTOP = pyatspi.DESKTOP_COORDS
 
@@ -89,7 +89,7 @@ def find_all(root, role=None, name=None, limit=None, max_nodes=20000, skip_roles
                 break
         if obj_role in skip_roles and role not in skip_roles:
             continue
-        if obj_role in ("tree", "table", "tree table") and role != "table cell":
+        if obj_role in ("tree", "table", "tree table") and role != "table cell" and obj is not root:
             continue
         try:
             queue.extend(children(obj))
@@ -152,24 +152,25 @@ class Program:
         except Exception:
             pass
 
+    def _application_now(self):
+        pump_events()
+        if self.proc.poll() is not None:
+            raise StopWaiting(f"the program ended with exit code {self.proc.returncode}")
+        desktop = _fresh(pyatspi.Registry.getDesktop(0))
+        for app in children(desktop):
+            try:
+                if app.get_process_id() == self.proc.pid:
+                    return app
+            except Exception:
+                continue
+        return None
+
     def application(self, timeout=60):
-        def lookup():
-            pump_events()
-            if self.proc.poll() is not None:
-                raise AssertionError(f"the program ended with exit code {self.proc.returncode}")
-            desktop = _fresh(pyatspi.Registry.getDesktop(0))
-            for app in children(desktop):
-                try:
-                    if app.get_process_id() == self.proc.pid:
-                        return app
-                except Exception:
-                    continue
-            return None
-        return wait_until(lookup, timeout, f"process {self.proc.pid} on the accessibility bus")
+        return wait_until(self._application_now, timeout, f"process {self.proc.pid} on the accessibility bus")
 
     def windows(self):
-        pump_events()
-        return children(self.application())
+        app = self._application_now()
+        return children(app) if app is not None else []
 
     def window(self, name, roles=("frame", "dialog", "window", "alert"), timeout=60):
         """The top-level window whose name matches (text or pattern)."""

@@ -7,6 +7,10 @@ class WaitTimeout(AssertionError):
     pass
 
 
+class StopWaiting(AssertionError):
+    """Raised by a condition that can never become true (the program has ended)."""
+
+
 def wait_until(condition, timeout, what, interval=0.1):
     """Calls condition until it returns something truthy and returns that. A condition
     that raises counts as not yet true; the last error is named when the bound passes."""
@@ -17,6 +21,8 @@ def wait_until(condition, timeout, what, interval=0.1):
             value = condition()
             if value:
                 return value
+        except StopWaiting:
+            raise
         except Exception as error:  # the window may be half built while we look
             last_error = error
         if time.monotonic() >= deadline:

@@ -99,13 +99,31 @@ def take(look, binary, out):
             many = os.path.join(session.root, "many")
             os.makedirs(many)
             sample = make_mp4(os.path.join(session.root, "sample.mp4"), 1)
-            for i in range(6000):
+            for i in range(3000):
                 os.link(sample, os.path.join(many, f"clip {i:04d}.mp4"))
             handing_over = context.start_plain(many)
             dialog = app.window(re.compile(r"^(Loading files|Reading .*)$"), timeout=60)
             grab(session, path, extents(dialog))
             wait_until(lambda: handing_over.poll() is not None, 60, "the hand-over start to end")
         shot("busy-dialog", busy)
+
+        def stopped(path):
+            # An output folder below a regular file cannot be made: the first task fails
+            # and stops the batch.
+            app.close_and_wait(timeout=120)
+            blocker = os.path.join(session.root, "not-a-folder")
+            open(blocker, "w").close()
+            context.output = os.path.join(blocker, "out") + "/"
+            context.write_config()
+            again = context.start(os.path.join(context.media, "interview-07.mp4"))
+            again.main_window()
+            again.wait_rows(1)
+            again.press(again.command_button("convert"))
+            window = again.window(CONVERTING, timeout=30)
+            wait_until(lambda: again.program.control(window, "push button", re.compile("^finish$", re.I), timeout=1),
+                       60, "the batch to stop")
+            grab(session, path, extents(window))
+        shot("progress-stopped", stopped)
     finally:
         context.end_programs()
         session.stop()

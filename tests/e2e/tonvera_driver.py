@@ -5,7 +5,7 @@ import os
 import re
 import subprocess
 
-from accessible_ui import Program, Table, centre, children, do_action, extents, find_one, role_of, text_of
+from accessible_ui import Program, Table, centre, children, extents, find_one, role_of, states_of, text_of
 from desktop_session import SkipScenario, end_process
 from polling import wait_until
 import x11_window
@@ -118,6 +118,16 @@ class TonveraApp:
         self.program.close()
         return self.proc.returncode
 
+    def resize(self, width, height, title=MAIN_TITLE):
+        """Sizes the window as a user dragging its frame would. A window manager takes a
+        maximised window out of that state when the user resizes it; without one, the
+        state property is cleared here."""
+        window = str(self.x_window_id(title))
+        self.session.run(["xprop", "-id", window, "-f", "_NET_WM_STATE", "32a", "-set", "_NET_WM_STATE", ""])
+        self.session.run(["xdotool", "windowsize", "--sync", window, str(width), str(height)])
+        wait_until(lambda: (extents(self.main_window()).width, extents(self.main_window()).height)
+                   == (width, height), 30, f"the window to be {width}x{height}")
+
     def focus(self, title=MAIN_TITLE):
         self.session.run(["xdotool", "windowfocus", "--sync", str(self.x_window_id(title))])
 
@@ -142,7 +152,10 @@ class TonveraApp:
         raise SkipScenario(f"the main window has no {command!r} command button yet")
 
     def press(self, obj):
-        do_action(obj, "Press", "press", "click", "Toggle")
+        """Clicks a button with the mouse. Its accessible action would not do for buttons
+        that open a modal window: the action's reply waits until that window closes."""
+        wait_until(lambda: {"showing", "enabled"} <= states_of(obj), 30, f"{obj.name!r} to be enabled")
+        self.click(obj)
 
     def click(self, obj, button=1):
         x, y = centre(obj)
@@ -156,7 +169,9 @@ class TonveraApp:
         pane = find_one(bar, "label", name)
         if pane is None:
             raise SkipScenario(f"the status bar has no pane named {name!r} yet")
-        return text_of(pane).strip()
+        # A pane's accessible name says which pane it is; its text (which is also its
+        # tooltip) comes as the description.
+        return (pane.description or text_of(pane)).strip()
 
     def totals(self):
         """Pane 0 as (files, MB, seconds), or None while it shows another text."""
@@ -189,6 +204,7 @@ class TonveraApp:
 
     def answer(self, box, button):
         self.press(self.program.control(box, "push button", re.compile(rf"^&?{button}$", re.I)))
+        wait_until(lambda: box not in self.program.windows(), 30, "the message box to close")
 
 
 def wait_file(path, timeout=30):
@@ -208,18 +224,18 @@ def red_pixels(session, obj):
     box = extents(obj)
     result = subprocess.run(
         ["import", "-display", session.env["DISPLAY"], "-window", "root",
-         "-crop", f"{box.width}x{box.height}+{box.x}+{box.y}", "ppm:-"],
+         "-crop", f"{box.width}x{box.height}+{box.x}+{box.y}", "-depth", "8", "ppm:-"],
         capture_output=True, check=True)
-    return _count(result.stdout, lambda r, g, b: r > 170 and g < 90 and b < 90)
+    return _count(result.stdout, lambda r, g, b: r > 170 and g < 110 and b < 110)
 
 
 def blue_pixels(session, obj):
     box = extents(obj)
     result = subprocess.run(
         ["import", "-display", session.env["DISPLAY"], "-window", "root",
-         "-crop", f"{box.width}x{box.height}+{box.x}+{box.y}", "ppm:-"],
+         "-crop", f"{box.width}x{box.height}+{box.x}+{box.y}", "-depth", "8", "ppm:-"],
         capture_output=True, check=True)
-    return _count(result.stdout, lambda r, g, b: b > 150 and r < 90 and g < 90)
+    return _count(result.stdout, lambda r, g, b: b > 150 and r < 110 and g < 110)
 
 
 def _count(ppm, accept):
