@@ -10,8 +10,9 @@ namespace mp4 {
 
 // Appends the samples of one moof to the tracks they belong to. moofOffset is where the
 // moof box starts in the file, the base its data offsets count from by default. A
-// damaged track fragment (a field cut short, a count its box cannot hold, data outside
-// the file) keeps the samples before the damage and ends that track's fragments.
+// damaged run (a field cut short, a count its box cannot hold, data outside the file)
+// keeps the samples before the damage and ends that track's fragments; a track fragment
+// header that cannot be read ends the fragments of every track.
 void ReadFragment(std::span<const uint8_t> moof, uint64_t moofOffset, uint64_t fileLength,
                   std::vector<Track>& tracks);
 
