@@ -1,23 +1,15 @@
 #include "app/main_window_files.h"
 
-#include <QDirIterator>
-#include <QFileInfo>
+#include "library/input_files.h"
 
 QStringList ExpandFolders(const QStringList& paths)
 {
+    std::vector<std::string> names;
+    names.reserve(paths.size());
+    for (const QString& path : paths)
+        names.push_back(path.toStdString());
     QStringList files;
-    for (const QString& path : paths) {
-        if (!QFileInfo(path).isDir()) {
-            files << path;
-            continue;
-        }
-        QStringList found;
-        // Name filters match in any letter case unless told otherwise.
-        QDirIterator it(path, {"*.mp4", "*.m4a", "*.m4b"}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            found << it.next();
-        found.sort();
-        files << found;
-    }
+    for (const InputFile& file : CollectInputFiles(names))
+        files << QString::fromStdString(file.path);
     return files;
 }
