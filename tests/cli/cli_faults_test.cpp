@@ -90,6 +90,19 @@ TEST_F(Faults, ASourceDeletedBetweenProbingAndConverting)
     EXPECT_FALSE(Logged(r, "Source:  " + source + ".")) << "the batch stops at the failed task";
 }
 
+// The size of the file being written into folder: it carries a hidden ".part" name until
+// its task ends.
+uintmax_t UnfinishedBytes(const std::string& folder)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.front() == '.' && name.ends_with(".part"))
+            return entry.file_size(ec);
+    }
+    return 0;
+}
+
 // Ctrl+C, SIGTERM and SIGHUP all cancel: the MP3 being written is closed and tagged,
 // and the exit status is 128 + the signal number.
 TEST_F(Faults, SignalsMidFileCloseTheMp3AndExitWith128PlusTheSignal)
@@ -102,12 +115,8 @@ TEST_F(Faults, SignalsMidFileCloseTheMp3AndExitWith128PlusTheSignal)
         const std::string folder = out + "/" + std::to_string(signal);
         const std::string partial = folder + "/long.mp3";
         const pid_t pid = cli.Start({"-o", folder, first, source});
-        for (int waited = 0; waited < 60000; waited += 5) {
-            std::error_code ec;
-            if (std::filesystem::file_size(partial, ec) > 32 * 1024 && !ec)
-                break;
+        for (int waited = 0; waited < 60000 && UnfinishedBytes(folder) <= 32 * 1024; waited += 5)
             usleep(5000);
-        }
         kill(pid, signal);
         const CliResult r = cli.Finish(pid);
 
