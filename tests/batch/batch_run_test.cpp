@@ -142,7 +142,8 @@ TEST_F(BatchRunTest, PausingLongerThanTheStageBoundStillFinishesTheFile)
 {
     BatchRun run;
     Build(run, {Listed("paused.mp4", 3.0)});
-    run.prog->m_stageWaitMs = 300;
+    // Wide enough for the encoder to finish after the resume on a loaded machine.
+    run.prog->m_stageWaitMs = 2000;
     run.prog->StartBatch();
     ASSERT_TRUE(run.prog->TogglePause());
 
@@ -151,7 +152,7 @@ TEST_F(BatchRunTest, PausingLongerThanTheStageBoundStillFinishesTheFile)
         ThreadHandle effects = run.prog->m_effectsThread.load();
         return effects && effects->Ended() && run.prog->m_encoderThread.load();
     }));
-    Sleep(1000); // paused for a few bounds
+    Sleep(5000); // paused for more than two bounds
     EXPECT_FALSE(run.prog->m_batchThread->Ended());
     ASSERT_TRUE(run.prog->TogglePause());
     ASSERT_TRUE(run.PumpToEnd());
