@@ -20,9 +20,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # Short files keep every input small; one of each layout the reader must handle.
 seed_mp4() {
   local corpus=$1
-  if [ -d "$root/tests/data/mp4" ]; then
-    find "$root/tests/data/mp4" -maxdepth 1 -type f -exec cp {} "$corpus/" \;
-  fi
+  local dir
+  for dir in "$root/tests/data/mp4" "$root/fuzz/seeds/mp4"; do
+    if [ -d "$dir" ]; then find "$dir" -maxdepth 1 -type f -exec cp {} "$corpus/" \;; fi
+  done
   seed() {
     local name=$1; shift
     [ -f "$corpus/seed-$name.mp4" ] && return
