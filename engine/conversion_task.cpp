@@ -1,9 +1,8 @@
 #include "engine/conversion_task.h"
 
 #include "engine/messages.h"
-#include "platform/system_error.h"
+#include "engine/mp4_file_source.h"
 
-#include <cerrno>
 #include <cstdio>
 
 CConversionTask::CConversionTask(const CConversionTask& other) : std::enable_shared_from_this<CConversionTask>()
@@ -57,9 +56,12 @@ bool CConversionTask::Convert()
 
 bool CConversionTask::CheckSource()
 {
-    FILE* file = std::fopen(m_source.c_str(), "rb");
+    // A FIFO or device under a source's name would block or never end: only a regular
+    // file is opened.
+    std::string reason;
+    FILE* file = OpenMp4Source(m_source, reason);
     if (!file) {
-        m_run->PostLog("File Error: " + SystemErrorText(errno), LogError);
+        m_run->PostLog("File Error: " + reason, LogError);
         return false;
     }
     std::fclose(file);

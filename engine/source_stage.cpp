@@ -177,9 +177,10 @@ bool DecodeFrames(CConversionTask& task, NeAACDecHandle decoder, mp4ff_t* mp4, i
 
 bool CConversionTask::DecodeSource()
 {
-    FilePtr file(std::fopen(m_source.c_str(), "rb"));
+    std::string reason;
+    FilePtr file(OpenMp4Source(m_source, reason));
     if (!file) {
-        Fail("Error : could not open file : " + m_source);
+        Fail("Error : could not open file : " + m_source + " (" + reason + ")");
         return false;
     }
     mp4ff_callback_t callbacks = Mp4FileCallbacks(file.get());

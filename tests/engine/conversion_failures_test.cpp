@@ -14,6 +14,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/stat.h>
 
 namespace {
 
@@ -122,6 +123,30 @@ TEST(ConversionFailure, EachFailureReportsItsTextStopsTheRunAndLosesNothing)
 
 namespace {
 
+
+// A FIFO or a folder under a source's name is refused at once: opening a FIFO to read it
+// would wait for a writer that never comes.
+TEST(ConversionFailure, ASourceThatIsNotARegularFileIsRefusedWithoutReadingIt)
+{
+    TempDir dir;
+    const std::string fifo = dir / "pipe.mp4";
+    const std::string folder = dir / "folder.mp4";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder);
+    for (const std::string& source : {fifo, folder}) {
+        SCOPED_TRACE(source);
+        ConversionHarness harness;
+        auto task = harness.Task(source, dir / "out.mp3", 2, 44100, 88200);
+        task->m_sourceRate = 44100;
+        task->m_sourceChannels = 2;
+        ASSERT_TRUE(harness.Run(task));
+
+        EXPECT_FALSE(harness.Outcome().converted);
+        EXPECT_FALSE(harness.Outcome().effectsStarted);
+        EXPECT_EQ(harness.LinesAt(LogError), std::vector<std::string>{"File Error: not a regular file"});
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.mp3"));
+    }
+}
 
 // The chain cannot be built: the effects stage fails before it starts the encoder, and the
 // worker has only the effects thread to wait for.
