@@ -1,0 +1,108 @@
+#include "app/about_dialog.h"
+
+#include "ui/hyperlink.h"
+
+#include "tonvera_version.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QStyle>
+#include <QUrl>
+#include <algorithm>
+
+namespace {
+
+enum ControlId : int { kOk = 1, kLink = 1141, kVersion = 1142 };
+
+// The program's own icon when it has one, else a theme icon for audio, else the style's.
+QIcon ProductIcon()
+{
+    QIcon icon = QApplication::windowIcon();
+    if (icon.isNull())
+        icon = QIcon::fromTheme("audio-x-generic");
+    if (icon.isNull())
+        icon = QApplication::style()->standardIcon(QStyle::SP_MediaVolume);
+    return icon;
+}
+
+QLabel* MakeIcon(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setAccessibleName("Tonvera");
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+QString HomepageLinkText(const QString& homepage)
+{
+    const QUrl url(homepage);
+    if (!url.host().isEmpty())
+        return url.host();
+    const QString name = url.fileName();
+    return name.isEmpty() ? homepage : name;
+}
+
+CAboutDlg::CAboutDlg(const QString& homepage, QWidget* parent) : CDialog(100, parent), m_homepage(homepage)
+{
+    // Only OK closes the dialog: there is no close box.
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+}
+
+CHyperLink* CAboutDlg::Link() const
+{
+    return qobject_cast<CHyperLink*>(GetDlgItem(kLink));
+}
+
+QWidget* CAboutDlg::CreateControl(const DialogControl& control)
+{
+    if (control.kind == "icon")
+        return m_icon = MakeIcon(this);
+    if (control.kind == "label" && control.text == "Tonvera") {
+        m_name = new QLabel(control.text, this);
+        m_name->setTextFormat(Qt::PlainText);
+        m_name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        return m_name;
+    }
+    if (control.kind == "link") {
+        auto* link = new CHyperLink(HomepageLinkText(m_homepage), this);
+        link->setAlignment(Qt::AlignLeft | ((control.styles & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop));
+        return link;
+    }
+    return nullptr;
+}
+
+bool CAboutDlg::OnInitDialog()
+{
+    for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label->accessibleName().isEmpty())
+            label->setAccessibleName(label->text());
+    }
+    if (m_icon) {
+        const int side = std::min(m_icon->width(), m_icon->height());
+        m_icon->setPixmap(ProductIcon().pixmap(QSize(side, side), m_icon->devicePixelRatioF()));
+    }
+    if (m_name) {
+        QFont bold = m_name->font();
+        bold.setBold(true);
+        m_name->setFont(bold);
+    }
+    if (auto* version = qobject_cast<QLabel*>(GetDlgItem(kVersion))) {
+        version->setText(QString("Version %1").arg(TONVERA_VERSION));
+        version->setAccessibleName(version->text());
+    }
+    GetDlgItem(kOk)->setAccessibleName("OK");
+    if (CHyperLink* link = Link()) {
+        link->setAccessibleName("Homepage: " + link->text());
+        link->SetTarget(m_homepage);
+    }
+    return true;
+}
+
+int ShowAboutDialog(QWidget* parent)
+{
+    CAboutDlg dialog(TONVERA_HOMEPAGE, parent);
+    return dialog.DoModal();
+}

@@ -1,0 +1,76 @@
+#include "scripted_boxes.h"
+#include "url_recorder.h"
+
+#include "app/about_dialog.h"
+#include "ui/hyperlink.h"
+
+#include "tonvera_version.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+class AboutDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsTheVersionAndLinksToTheHomepage()
+    {
+        CAboutDlg d("https://www.example.org/tonvera/");
+        QVERIFY2(d.Create(), qPrintable(d.CreateError()));
+        d.show();
+        QCOMPARE(d.windowTitle(), QString("About Tonvera"));
+        QCOMPARE(qobject_cast<QLabel*>(d.GetDlgItem(1142))->text(), QString("Version " TONVERA_VERSION));
+        QVERIFY(QString(TONVERA_VERSION).contains(QRegularExpression("^\\d+\\.\\d+\\.\\d+$")));
+        CHyperLink* link = d.Link();
+        QVERIFY(link);
+        QCOMPARE(link->text(), QString("www.example.org"));
+        QCOMPARE(link->Target(), QString("https://www.example.org/tonvera/"));
+        QCOMPARE(link->toolTip(), QString("https://www.example.org/tonvera/"));
+        QVERIFY(!(d.windowFlags() & Qt::WindowCloseButtonHint));
+        for (QWidget* w : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(!w->accessibleName().isEmpty(), w->metaObject()->className());
+        qobject_cast<QPushButton*>(d.GetDlgItem(1))->click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+
+    void theLinkTextNamesTheHost_data()
+    {
+        QTest::addColumn<QString>("homepage");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("web") << "https://www.example.org/x/y.html" << "www.example.org";
+        QTest::newRow("installed manual") << "file:///usr/local/share/doc/Tonvera/manual.html" << "manual.html";
+    }
+    void theLinkTextNamesTheHost()
+    {
+        QFETCH(QString, homepage);
+        QFETCH(QString, text);
+        QCOMPARE(HomepageLinkText(homepage), text);
+    }
+
+    void theConfiguredHomepageOpensFromTheModalDialog()
+    {
+        UrlRecorder opener(AllSchemes());
+        ScriptedBoxes boxes;
+        QTimer::singleShot(0, [] {
+            QTRY_VERIFY(qobject_cast<CAboutDlg*>(QApplication::activeModalWidget()));
+            auto* d = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+            d->Link()->Open();
+            qobject_cast<QPushButton*>(d->GetDlgItem(1))->click();
+        });
+        QCOMPARE(ShowAboutDialog(nullptr), int(QDialog::Accepted));
+        // The default homepage is the installed manual, which may be missing in a build tree:
+        // either the opener got it, or the missing file was explained.
+        if (opener.opened.isEmpty()) {
+            QCOMPARE(boxes.texts.size(), size_t(1));
+            QVERIFY(QString::fromStdString(boxes.texts.front()).startsWith("Unable to open hyperlink:"));
+        } else {
+            QCOMPARE(opener.opened, QStringList{QUrl(TONVERA_HOMEPAGE).toString()});
+        }
+    }
+};
+
+QTEST_MAIN(AboutDialogTest)
+#include "about_dialog_test.moc"

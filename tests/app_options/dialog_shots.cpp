@@ -1,0 +1,76 @@
+// Takes a screenshot of the Options or the About dialog as the desktop shows it.
+// Usage: options-dialog-shots options|about light|dark FILE.png
+#include "app/about_dialog.h"
+#include "app/options_dialog.h"
+
+#include "tonvera_version.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// A dark desktop scheme as a desktop would hand it to the program, link colours included.
+QPalette DarkPalette()
+{
+    QPalette p;
+    const QColor window(45, 48, 52), base(32, 34, 37), text(230, 230, 230), disabled(128, 128, 128);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::Highlight, QColor(61, 174, 233));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    p.setColor(QPalette::ToolTipBase, base);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, disabled);
+    p.setColor(QPalette::Link, QColor(41, 128, 185).lighter(150));
+    p.setColor(QPalette::LinkVisited, QColor(155, 89, 182).lighter(130));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, disabled);
+    return p;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 4) {
+        std::fputs("usage: options-dialog-shots options|about light|dark FILE.png\n", stderr);
+        return 2;
+    }
+    const QString which = argv[1], out = argv[3];
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    if (QString(argv[2]) == "dark")
+        QApplication::setPalette(DarkPalette());
+    EncoderSettings settings;
+    settings.DesDir = "/home/user/Music/Converted/";
+    settings.LameBits = 7;
+    settings.LameChannel = 1;
+    std::unique_ptr<CDialog> dialog;
+    if (which == "options")
+        dialog = std::make_unique<COption>(settings, Locations());
+    else
+        dialog = std::make_unique<CAboutDlg>(TONVERA_HOMEPAGE);
+    if (!dialog->Create()) {
+        std::fprintf(stderr, "%s\n", qPrintable(dialog->CreateError()));
+        return 1;
+    }
+    dialog->show();
+    int status = 1;
+    // Grab once the event loop has handled the show, so pending layout work is done.
+    QTimer::singleShot(0, [&] {
+        status = dialog->grab().save(out) ? 0 : 1;
+        app.quit();
+    });
+    app.exec();
+    return status;
+}

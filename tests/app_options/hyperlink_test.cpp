@@ -1,0 +1,297 @@
+#include "scripted_boxes.h"
+#include "temp_dir.h"
+#include "url_recorder.h"
+
+#include "ui/hyperlink.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QEnterEvent>
+#include <QSignalSpy>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// Relative luminance contrast, as the link's own check measures it.
+double Contrast(const QColor& a, const QColor& b)
+{
+    auto lum = [](const QColor& c) {
+        auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+    };
+    const double la = lum(a), lb = lum(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QPalette Palette(const QColor& window, const QColor& link, const QColor& visited)
+{
+    QPalette p = QApplication::palette();
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::Link, link);
+    p.setColor(QPalette::LinkVisited, visited);
+    return p;
+}
+
+} // namespace
+
+class HyperLinkTest : public QObject {
+    Q_OBJECT
+
+private:
+    TempDir m_dir;
+    QString m_page;
+
+private slots:
+    void initTestCase()
+    {
+        m_page = QString::fromStdString(m_dir / "manual.html");
+        std::ofstream(m_page.toStdString()) << "<html></html>\n";
+    }
+
+    void allowedTargetsOpenThroughTheDesktopOpener_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("https") << "https://example.org/tonvera";
+        QTest::newRow("http") << "http://example.org/";
+        QTest::newRow("file") << QUrl::fromLocalFile(m_page).toString();
+        QTest::newRow("file, upper-case scheme") << "FILE://" + m_page;
+    }
+    void allowedTargetsOpenThroughTheDesktopOpener()
+    {
+        QFETCH(QString, target);
+        UrlRecorder opener(AllSchemes());
+        ScriptedBoxes boxes;
+        CHyperLink link;
+        QSignalSpy opened(&link, &CHyperLink::Opened);
+        link.SetTarget(target);
+        link.Open();
+        QCOMPARE(opener.opened.size(), 1);
+        QCOMPARE(QUrl(opener.opened.front()), QUrl(target));
+        QVERIFY(link.IsVisited());
+        QCOMPARE(opened.count(), 1);
+        QVERIFY(boxes.texts.empty());
+    }
+
+    void otherTargetsNeverReachTheOpener_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("ftp") << "ftp://example.org/file";
+        QTest::newRow("mailto") << "mailto:someone@example.org";
+        QTest::newRow("javascript") << "javascript:alert(1)";
+        QTest::newRow("smb") << "smb://server/share";
+        QTest::newRow("data") << "data:text/html,<b>x</b>";
+        QTest::newRow("no scheme") << "/etc/passwd";
+        QTest::newRow("bare host") << "example.org";
+        QTest::newRow("command line") << "xdg-open; rm -rf ~";
+        QTest::newRow("https without host") << "https:///etc/passwd";
+        QTest::newRow("file on another host") << "file://server/share/page.html";
+        QTest::newRow("empty") << "";
+    }
+    void otherTargetsNeverReachTheOpener()
+    {
+        QFETCH(QString, target);
+        UrlRecorder opener(AllSchemes());
+        ScriptedBoxes boxes;
+        CHyperLink link("link");
+        link.SetTarget(target);
+        link.Open();
+        QVERIFY2(opener.opened.isEmpty(), qPrintable(opener.opened.join(' ')));
+        QVERIFY(!link.IsVisited());
+        QCOMPARE(boxes.texts.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(boxes.texts.front()), CHyperLink::OpenFailureText(CHyperLink::kNoAssociation));
+        QCOMPARE(boxes.flags.front(), unsigned(MB_OK | MB_ICONWARNING));
+    }
+
+    void aMissingLocalPageIsExplained_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("file") << "manual-gone.html" << "The specified file was not found.";
+        QTest::newRow("folder") << "gone/manual.html" << "The specified path was not found.";
+    }
+    void aMissingLocalPageIsExplained()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        UrlRecorder opener(AllSchemes());
+        ScriptedBoxes boxes;
+        CHyperLink link;
+        link.SetTarget(QUrl::fromLocalFile(QString::fromStdString(m_dir / path.toStdString())).toString());
+        link.Open();
+        QVERIFY(opener.opened.isEmpty());
+        QCOMPARE(boxes.texts.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(boxes.texts.front()), "Unable to open hyperlink:\n\n" + reason);
+    }
+
+    void failureTexts_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("2") << 2 << "Unable to open hyperlink:\n\nThe specified file was not found.";
+        QTest::newRow("26") << 26 << "Unable to open hyperlink:\n\nA sharing violation occurred. ";
+        QTest::newRow("30") << 30 << "Unable to open hyperlink:\n\nThe DDE transaction could not\nbe completed because "
+                                     "other DDE transactions\nwere being processed.";
+        QTest::newRow("4, no text of its own") << 4 << "Unable to open hyperlink:\n\nUnknown Error (4) occurred.";
+    }
+    void failureTexts()
+    {
+        QFETCH(int, result);
+        QFETCH(QString, text);
+        QCOMPARE(CHyperLink::OpenFailureText(result), text);
+    }
+
+    void hoverUnderlinesAndColoursTheLink()
+    {
+        QWidget window;
+        window.setPalette(Palette(QColor(240, 240, 240), QColor(0, 0, 255), QColor(255, 0, 255)));
+        CHyperLink link("example.org", &window);
+        link.SetTarget("https://example.org/");
+        window.show();
+        QCOMPARE(link.cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(link.toolTip(), QString("https://example.org/"));
+        QCOMPARE(link.CurrentColor(), QColor(0, 0, 238)); // the toolkit's bare blue gives the classic link colour
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(&link, &enter);
+        QVERIFY(link.IsHovering());
+        QCOMPARE(link.CurrentColor(), QColor(255, 0, 0));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&link, &leave);
+        QVERIFY(!link.IsHovering());
+        QCOMPARE(link.CurrentColor(), QColor(0, 0, 238));
+    }
+
+    void theLinkIsUnderlinedOnlyWhileHovered()
+    {
+        // With the link colour equal to the hover colour, only the underline can differ.
+        QWidget window;
+        window.setPalette(Palette(QColor(240, 240, 240), QColor(255, 0, 0), QColor(255, 0, 0)));
+        CHyperLink link("example.org", &window);
+        link.SetTarget("https://example.org/");
+        window.show();
+        const QImage plain = link.grab().toImage();
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(&link, &enter);
+        const QImage hovered = link.grab().toImage();
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&link, &leave);
+        QVERIFY(hovered != plain);
+        QCOMPARE(link.grab().toImage(), plain);
+    }
+
+    void theDesktopsLinkColoursAreUsed()
+    {
+        QWidget window;
+        window.setPalette(Palette(QColor(250, 250, 250), QColor(20, 90, 180), QColor(120, 40, 160)));
+        CHyperLink link("example.org", &window);
+        QCOMPARE(link.CurrentColor(), QColor(20, 90, 180));
+        UrlRecorder opener(AllSchemes());
+        link.SetTarget("https://example.org/");
+        link.Open();
+        QCOMPARE(link.CurrentColor(), QColor(120, 40, 160));
+    }
+
+    void everyColourIsReadableOnADarkWindow()
+    {
+        QWidget window;
+        const QColor dark(35, 38, 41);
+        window.setPalette(Palette(dark, QColor(0, 0, 255), QColor(255, 0, 255)));
+        CHyperLink link("example.org", &window);
+        QVERIFY(Contrast(link.CurrentColor(), dark) >= 3.0);
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(&link, &enter);
+        QVERIFY(Contrast(link.CurrentColor(), dark) >= 3.0);
+    }
+
+    void theLinkIsSizedToItsText_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("left") << int(Qt::AlignLeft | Qt::AlignTop);
+        QTest::newRow("right") << int(Qt::AlignRight | Qt::AlignTop);
+        QTest::newRow("centre") << int(Qt::AlignHCenter | Qt::AlignVCenter);
+    }
+    void theLinkIsSizedToItsText()
+    {
+        QFETCH(int, alignment);
+        QWidget window;
+        CHyperLink link("www.example.org", &window);
+        link.setAlignment(Qt::Alignment(alignment));
+        const QRect before(20, 30, 300, 40);
+        link.setGeometry(before);
+        link.SetTarget("https://www.example.org/");
+        QFont underlined = link.font();
+        underlined.setUnderline(true);
+        const QSize text = QFontMetrics(underlined).size(Qt::TextSingleLine, link.text());
+        const QRect after = link.geometry();
+        QCOMPARE(after.width(), text.width() + 2);
+        QCOMPARE(after.height(), text.height() + 2);
+        if (alignment & Qt::AlignRight)
+            QCOMPARE(after.right(), before.right());
+        else if (alignment & Qt::AlignHCenter)
+            QVERIFY(std::abs(after.center().x() - before.center().x()) <= 1);
+        else
+            QCOMPARE(after.left(), before.left());
+        if (alignment & Qt::AlignVCenter)
+            QVERIFY(std::abs(after.center().y() - before.center().y()) <= 1);
+        else
+            QCOMPARE(after.top(), before.top());
+    }
+
+    void aClickAndTheKeyboardAndAssistiveToolsOpenIt()
+    {
+        UrlRecorder opener(AllSchemes());
+        QWidget window;
+        CHyperLink link("example.org", &window);
+        link.SetTarget("https://example.org/");
+        window.show();
+        QTest::mouseClick(&link, Qt::LeftButton, {}, link.rect().center());
+        QCOMPARE(opener.opened.size(), 1);
+        link.setFocus();
+        QTest::keyClick(&link, Qt::Key_Space);
+        QCOMPARE(opener.opened.size(), 2);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&link);
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::Link);
+        QCOMPARE(a->text(QAccessible::Name), QString("example.org"));
+        QVERIFY(a->actionInterface());
+        a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(opener.opened.size(), 3);
+        QCOMPARE(opener.opened.back(), QString("https://example.org/"));
+    }
+
+    // On a real display the desktop's opener is xdg-open: a stand-in first in PATH must get
+    // the target as its one argument, with no shell between. Run by CTest under Xvfb.
+    void theRealOpenerGetsTheTargetAsItsOneArgument_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("https") << "https://example.org/a?b=c&d=e";
+        QTest::newRow("file") << QUrl::fromLocalFile(m_page).toString();
+    }
+    void theRealOpenerGetsTheTargetAsItsOneArgument()
+    {
+        if (QGuiApplication::platformName() != "xcb")
+            QSKIP("needs a display with the desktop's opener (run under Xvfb)");
+        QFETCH(QString, target);
+        const std::string bin = m_dir / "bin", record = m_dir / "opened.txt";
+        std::filesystem::create_directories(bin);
+        std::filesystem::remove(record);
+        std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > " + record + ".part\nmv "
+                                             + record + ".part " + record + "\n";
+        std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+        qputenv("PATH", QByteArray::fromStdString(bin) + ":" + qgetenv("PATH"));
+        ScriptedBoxes boxes;
+        CHyperLink link;
+        link.SetTarget(target);
+        link.Open();
+        QVERIFY(boxes.texts.empty());
+        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(record), 20000);
+        std::ifstream in(record);
+        std::string line;
+        std::getline(in, line);
+        QCOMPARE(QString::fromStdString(line), "1|" + QUrl(target).toString(QUrl::FullyEncoded));
+    }
+};
+
+QTEST_MAIN(HyperLinkTest)
+#include "hyperlink_test.moc"

@@ -1,0 +1,360 @@
+#include "scripted_boxes.h"
+#include "temp_dir.h"
+
+#include "app/options_dialog.h"
+#include "platform/ini_file.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+enum : int { kOk = 1, kCancel = 2, kReset = 3, kFolderBox = 1012, kBrowse = 1047,
+             kFrequencyList = 1088, kChannelList = 1089, kBitrateList = 1090 };
+
+EncoderSettings Settings(int16_t bits, int16_t freq, int16_t channel, const std::string& folder)
+{
+    EncoderSettings s;
+    s.LameBits = bits;
+    s.Freq = freq;
+    s.LameChannel = channel;
+    s.DesDir = folder;
+    return s;
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path) << text;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Processes events until done() holds, for at most 20 s.
+bool PumpUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Plays the user on the next modal window (a folder chooser or a dialog) once it is up.
+template <class Window>
+void WhenModalIsUp(const std::function<void(Window&)>& act)
+{
+    QTimer::singleShot(0, [act] {
+        Window* window = nullptr;
+        if (PumpUntil([&] { return (window = qobject_cast<Window*>(QApplication::activeModalWidget())); }))
+            act(*window);
+    });
+}
+
+} // namespace
+
+class OptionsDialogTest : public QObject {
+    Q_OBJECT
+
+private:
+    TempDir m_dir;
+    SettingsLocations m_loc;
+
+    QComboBox* List(COption& d, int id) { return qobject_cast<QComboBox*>(d.GetDlgItem(id)); }
+    QLineEdit* Folder(COption& d) { return qobject_cast<QLineEdit*>(d.GetDlgItem(kFolderBox)); }
+    QPushButton* Button(COption& d, int id) { return qobject_cast<QPushButton*>(d.GetDlgItem(id)); }
+
+    void Open(COption& d)
+    {
+        QVERIFY2(d.Create(), qPrintable(d.CreateError()));
+        d.show();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_loc.folder = m_dir.path() + "/Tonvera";
+        m_loc.configIni = m_loc.folder + "/Config.ini";
+        m_loc.defaultOutput = m_dir.path() + "/Music/";
+        std::filesystem::create_directories(m_loc.folder);
+        std::filesystem::create_directories(m_dir / "Music/Out");
+        // ShowOptionsDialog uses the program's own locations: keep them in the test folder.
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(m_dir / "xdg"));
+    }
+
+    void init() { std::filesystem::remove(m_loc.configIni); }
+
+    void controlsShowTheSettingsWithTheTextsOfTheLists()
+    {
+        EncoderSettings s = Settings(7, 3, 1, "/music/out/");
+        COption d(s, m_loc);
+        Open(d);
+        QCOMPARE(d.windowTitle(), QString("Options"));
+        QCOMPARE(Folder(d)->text(), QString("/music/out/"));
+        QVERIFY(Folder(d)->isReadOnly());
+        QVERIFY(Folder(d)->isEnabled()); // readable and reachable, just not editable
+        QCOMPARE(qobject_cast<QLabel*>(d.GetDlgItem(1085))->text(), QString("Channel Mode:"));
+        QCOMPARE(qobject_cast<QLabel*>(d.GetDlgItem(1086))->text(), QString("Bits per Second:"));
+        QCOMPARE(List(d, kFrequencyList)->count(), 9);
+        QCOMPARE(List(d, kChannelList)->count(), 3);
+        QCOMPARE(List(d, kBitrateList)->count(), 17);
+        QCOMPARE(List(d, kFrequencyList)->currentIndex(), 3);
+        QCOMPARE(List(d, kChannelList)->currentIndex(), 1);
+        QCOMPARE(List(d, kBitrateList)->currentIndex(), 7);
+        const QString automatic = " Automatic (Fastest & Optimal Way, Recommended)";
+        QCOMPARE(List(d, kFrequencyList)->itemText(0), automatic);
+        QCOMPARE(List(d, kFrequencyList)->itemText(1), QString("   8000 Hertz"));
+        QCOMPARE(List(d, kFrequencyList)->itemText(8), QString(" 44100 Hertz"));
+        QCOMPARE(List(d, kChannelList)->itemText(0), automatic);
+        QCOMPARE(List(d, kChannelList)->itemText(2), QString(" Stereo"));
+        QCOMPARE(List(d, kBitrateList)->itemText(0), QString("   8 kbits per second"));
+        QCOMPARE(List(d, kBitrateList)->itemText(7), QString("  64 kbits per second"));
+        QCOMPARE(List(d, kBitrateList)->itemText(16), QString(" 320 kbits per second"));
+        for (QWidget* w : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(!w->accessibleName().isEmpty(), w->metaObject()->className());
+    }
+
+    void bitrate64AndMonoAreStoredSavedAndSummarised()
+    {
+        EncoderSettings s = Settings(11, 0, 0, m_loc.defaultOutput);
+        COption d(s, m_loc);
+        Open(d);
+        List(d, kBitrateList)->setCurrentIndex(7);
+        List(d, kChannelList)->setCurrentIndex(1);
+        QTest::mouseClick(Button(d, kOk), Qt::LeftButton);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(s.LameBits, int16_t(7));
+        QCOMPARE(s.LameChannel, int16_t(1));
+        QCOMPARE(s.Freq, int16_t(0));
+        QVERIFY(!std::filesystem::exists(m_loc.configIni)); // the dialog itself never writes it
+        QVERIFY(SaveSettings(s, m_loc.configIni));          // as the main window does when it closes
+        QCOMPARE(GetPrivateProfileInt("MP3", "LameBits", -1, m_loc.configIni), 7);
+        QCOMPARE(GetPrivateProfileInt("MP3", "LameChannel", -1, m_loc.configIni), 1);
+        QCOMPARE(SettingsSummaryText(s), QString("  MP3:  CBR  64 kbps; Automatic Frequency; Mono;"));
+    }
+
+    void okEndsTheFolderWithTheSeparator_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("without") << "/home/u/Music" << "/home/u/Music/";
+        QTest::newRow("with") << "/home/u/Music/" << "/home/u/Music/";
+    }
+    void okEndsTheFolderWithTheSeparator()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, stored);
+        EncoderSettings s = Settings(11, 0, 0, shown.toStdString());
+        COption d(s, m_loc);
+        Open(d);
+        Button(d, kOk)->click();
+        QCOMPARE(QString::fromStdString(s.DesDir), stored);
+    }
+
+    // The box can only be emptied from outside; what matters is that a refused OK stores
+    // nothing, and that a later Cancel leaves the old values in effect.
+    void anEmptyFolderIsRefusedAndNothingIsStored()
+    {
+        ScriptedBoxes boxes;
+        EncoderSettings s = Settings(11, 0, 0, "/keep/");
+        COption d(s, m_loc);
+        Open(d);
+        Folder(d)->setText("");
+        List(d, kBitrateList)->setCurrentIndex(7);
+        Button(d, kOk)->click();
+        QCOMPARE(boxes.texts, std::vector<std::string>{"Invalidate Output Folder!"});
+        QCOMPARE(boxes.flags.front(), unsigned(MB_OK | MB_ICONERROR));
+        QVERIFY(d.isVisible());
+        QCOMPARE(s.DesDir, std::string("/keep/"));
+        QCOMPARE(s.LameBits, int16_t(11));
+        Button(d, kCancel)->click();
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QCOMPARE(s.DesDir, std::string("/keep/"));
+    }
+
+    void anEmptyStoredFolderKeepsRefusingOk()
+    {
+        ScriptedBoxes boxes;
+        EncoderSettings s = Settings(11, 0, 0, "");
+        COption d(s, m_loc);
+        Open(d);
+        QVERIFY(Folder(d)->text().isEmpty());
+        Button(d, kOk)->click();
+        Button(d, kOk)->click();
+        QCOMPARE(boxes.texts.size(), size_t(2));
+        QVERIFY(d.isVisible());
+        QVERIFY(s.DesDir.empty());
+    }
+
+    void aListWithoutSelectionKeepsItsValue_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::newRow("frequency") << int(kFrequencyList);
+        QTest::newRow("channel") << int(kChannelList);
+        QTest::newRow("bitrate") << int(kBitrateList);
+    }
+    void aListWithoutSelectionKeepsItsValue()
+    {
+        QFETCH(int, list);
+        EncoderSettings s = Settings(5, 2, 1, "/out/");
+        COption d(s, m_loc);
+        Open(d);
+        List(d, list)->setCurrentIndex(-1);
+        Button(d, kOk)->click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(s.LameBits, int16_t(5));
+        QCOMPARE(s.Freq, int16_t(2));
+        QCOMPARE(s.LameChannel, int16_t(1));
+    }
+
+    void anIndexOutsideItsListSelectsNothingAndIsKept()
+    {
+        EncoderSettings s = Settings(40, -3, 9, "/out/");
+        COption d(s, m_loc);
+        Open(d);
+        QCOMPARE(List(d, kBitrateList)->currentIndex(), -1);
+        QCOMPARE(List(d, kFrequencyList)->currentIndex(), -1);
+        QCOMPARE(List(d, kChannelList)->currentIndex(), -1);
+        Button(d, kOk)->click();
+        QCOMPARE(s.LameBits, int16_t(40));
+        QCOMPARE(s.Freq, int16_t(-3));
+        QCOMPARE(s.LameChannel, int16_t(9));
+    }
+
+    void resetDeletesTheSettingsFileInUseAndShowsTheDefaults()
+    {
+        WriteFile(m_loc.configIni, "[OUTPUT]\nDesDir=/old/\n[MP3]\nLameBits=3\nLameChannel=2\nFreq=4\n");
+        EncoderSettings s;
+        QVERIFY(LoadSettings(s, m_loc.configIni, m_loc.defaultOutput));
+        QCOMPARE(s.LameBits, int16_t(3));
+        ScriptedBoxes boxes(IDYES);
+        COption d(s, m_loc);
+        QSignalSpy reset(&d, &COption::SettingsReset);
+        Open(d);
+        Button(d, kReset)->click();
+        QCOMPARE(boxes.texts, std::vector<std::string>{"Reset ALL Options, Are You Sure?"});
+        QCOMPARE(boxes.flags.front(), unsigned(MB_YESNO | MB_ICONWARNING));
+        QVERIFY(!std::filesystem::exists(m_loc.configIni));
+        QCOMPARE(s.LameBits, int16_t(11));
+        QCOMPARE(s.LameChannel, int16_t(0));
+        QCOMPARE(s.Freq, int16_t(0));
+        QCOMPARE(s.DesDir, m_loc.defaultOutput);
+        QCOMPARE(reset.count(), 1);
+        QVERIFY(d.isVisible());
+        QCOMPARE(List(d, kBitrateList)->currentIndex(), 11);
+        QCOMPARE(List(d, kChannelList)->currentIndex(), 0);
+        QCOMPARE(List(d, kFrequencyList)->currentIndex(), 0);
+        QCOMPARE(Folder(d)->text(), QString::fromStdString(m_loc.defaultOutput));
+        Button(d, kCancel)->click(); // Reset is not undone by Cancel
+        QCOMPARE(s.LameBits, int16_t(11));
+        QCOMPARE(SettingsSummaryText(s), QString("  MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel;"));
+    }
+
+    void resetAnsweredNoChangesNothing()
+    {
+        const std::string ini = "[MP3]\nLameBits=3\n";
+        WriteFile(m_loc.configIni, ini);
+        ScriptedBoxes boxes(IDNO);
+        EncoderSettings s = Settings(3, 0, 0, "/old/");
+        COption d(s, m_loc);
+        Open(d);
+        Button(d, kReset)->click();
+        QCOMPARE(ReadFile(m_loc.configIni), ini);
+        QCOMPARE(s.LameBits, int16_t(3));
+        QCOMPARE(s.DesDir, std::string("/old/"));
+    }
+
+    void enterPressesOkNotReset()
+    {
+        ScriptedBoxes boxes(IDYES);
+        EncoderSettings s = Settings(3, 0, 0, "/old/");
+        COption d(s, m_loc);
+        Open(d);
+        QVERIFY(Button(d, kOk)->isDefault());
+        QVERIFY(!Button(d, kReset)->isDefault());
+        List(d, kBitrateList)->setFocus();
+        QTest::keyClick(List(d, kBitrateList), Qt::Key_Return);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QVERIFY(boxes.texts.empty());
+        QCOMPARE(s.LameBits, int16_t(3));
+    }
+
+    void theChooserOpensOnTheFolderAndItsChoiceIsStoredOnOk()
+    {
+        const QString music = QString::fromStdString(m_dir / "Music");
+        EncoderSettings s = Settings(11, 0, 0, (music + "/").toStdString());
+        COption d(s, m_loc);
+        Open(d);
+        QString title, shown;
+        WhenModalIsUp<QFileDialog>([&](QFileDialog& chooser) {
+            title = chooser.windowTitle();
+            shown = chooser.directory().absolutePath();
+            chooser.selectFile(music + "/Out");
+            static_cast<QDialog&>(chooser).accept();
+        });
+        Button(d, kBrowse)->click();
+        QCOMPARE(title, QString("Specify the Output Folder"));
+        QCOMPARE(shown, music);
+        QCOMPARE(Folder(d)->text(), music + "/Out");
+        QCOMPARE(s.DesDir, (music + "/").toStdString()); // not before OK
+        Button(d, kOk)->click();
+        QCOMPARE(QString::fromStdString(s.DesDir), music + "/Out/");
+    }
+
+    void cancelAfterChoosingKeepsTheOldFolder()
+    {
+        const QString music = QString::fromStdString(m_dir / "Music");
+        EncoderSettings s = Settings(11, 0, 0, (music + "/").toStdString());
+        COption d(s, m_loc);
+        Open(d);
+        WhenModalIsUp<QFileDialog>([&](QFileDialog& chooser) {
+            chooser.selectFile(music + "/Out");
+            static_cast<QDialog&>(chooser).accept();
+        });
+        Button(d, kBrowse)->click();
+        Button(d, kCancel)->click();
+        QCOMPARE(QString::fromStdString(s.DesDir), music + "/");
+    }
+
+    void aCancelledChooserLeavesTheBoxAlone()
+    {
+        EncoderSettings s = Settings(11, 0, 0, "/old/");
+        COption d(s, m_loc);
+        Open(d);
+        WhenModalIsUp<QFileDialog>([](QFileDialog& chooser) { chooser.reject(); });
+        Button(d, kBrowse)->click();
+        QCOMPARE(Folder(d)->text(), QString("/old/"));
+    }
+
+    void showOptionsDialogRunsModallyAndReportsAReset()
+    {
+        ScriptedBoxes boxes(IDYES);
+        EncoderSettings s = Settings(3, 2, 2, "/old/");
+        int resets = 0;
+        WhenModalIsUp<COption>([](COption& d) {
+            qobject_cast<QPushButton*>(d.GetDlgItem(kReset))->click();
+            qobject_cast<QPushButton*>(d.GetDlgItem(kCancel))->click();
+        });
+        const int result = ShowOptionsDialog(nullptr, s, [&] { ++resets; });
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(resets, 1);
+        QCOMPARE(s.LameBits, int16_t(11));
+        QCOMPARE(s.DesDir, Locations().defaultOutput);
+        QVERIFY(QString::fromStdString(Locations().configIni).startsWith(QString::fromStdString(m_dir.path())));
+    }
+};
+
+QTEST_MAIN(OptionsDialogTest)
+#include "options_dialog_test.moc"

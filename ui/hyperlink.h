@@ -1,0 +1,66 @@
+#pragma once
+#include <QColor>
+#include <QLabel>
+#include <QString>
+
+// A static text that opens a web page or a local file when clicked. It is drawn in the
+// link colour, the visited colour after a successful open, or the hover colour while the
+// pointer is over it (then also underlined, with a hand pointer); its tooltip shows the
+// target. Only http:, https: and file: targets are opened, through the desktop's opener,
+// never through a shell. Keyboard users reach it with Tab and open it with Space or Enter.
+class CHyperLink : public QLabel {
+    Q_OBJECT
+public:
+    // Results of OpenTarget: above kOpenSucceeded is success; the others are the failure
+    // codes that ShowOpenFailure explains.
+    enum : int {
+        kFileNotFound = 2,
+        kPathNotFound = 3,
+        kNoAssociation = 31,
+        kOpenSucceeded = 32,
+        kOpened = 33,
+    };
+
+    explicit CHyperLink(const QString& text = QString(), QWidget* parent = nullptr);
+
+    // Sets what a click opens; an empty text takes the target as its text. Resizes the
+    // link to its text and updates the tooltip.
+    void SetTarget(const QString& target);
+    const QString& Target() const { return target; }
+
+    // Opens target through the desktop's opener: kOpened on success, else a failure code.
+    static int OpenTarget(const QString& target);
+    static QString OpenFailureText(int result);
+    static void ShowOpenFailure(int result);
+
+    // Resizes the link to its text, keeping the edge or centre its alignment names.
+    void FitToText();
+
+    bool IsHovering() const { return hovering; }
+    bool IsVisited() const { return visited; }
+    // The colour the text is drawn in now, readable on the window's background.
+    QColor CurrentColor() const;
+
+signals:
+    void Opened(const QString& target);
+
+public slots:
+    // Opens the target as a click does.
+    void Open();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void SetHovering(bool on);
+    QFont UnderlineFont() const;
+
+    bool hovering = false;
+    bool visited = false;
+    QString target;
+};
