@@ -201,7 +201,8 @@ bool CConversionTask::EncodeMp3()
         ShowMessageBox("Unable to Get LAME Interfaces", MB_OK | MB_ICONERROR);
         return false;
     }
-    BE_CONFIG config = MakeEncoderConfig(m_rate, m_channels, static_cast<uint32_t>(SettingsBitrate(g_settings)));
+    BE_CONFIG config = MakeEncoderConfig(m_rate, m_channels, static_cast<uint32_t>(SettingsBitrate(g_settings)),
+                                         WantsJointStereo(g_settings));
     // Exclusive creation: an existing file is never overwritten.
     FilePtr file(std::fopen(m_destination.c_str(), "w+bx"));
     if (!file) {

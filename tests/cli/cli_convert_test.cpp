@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <set>
 
 namespace {
 
@@ -73,6 +75,45 @@ TEST(CliConvert, FilesOfEveryKindBecomeMp3sListedOnStandardOutput)
         EXPECT_EQ(Field(probe, "bit_rate"), "128000");
         const long frames = DecodedMp3Frames(mp3);
         EXPECT_LT(std::fabs(frames - c.fixture.seconds * c.rate), 0.05 * c.rate) << frames;
+    }
+}
+
+// The channel modes (0 stereo, 1 joint stereo, 2 dual channel, 3 mono) of every frame
+// header of an MPEG-1 Layer III file without tags; empty when a header is broken.
+std::set<int> FrameModes(const std::string& path)
+{
+    static const int kKbps[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    static const int kRates[4] = {44100, 48000, 32000, 0};
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::set<int> modes;
+    for (size_t at = 0; at + 4 <= bytes.size();) {
+        const auto b = [&](size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
+        const int kbps = kKbps[b(2) >> 4];
+        const int rate = kRates[(b(2) >> 2) & 3];
+        if (b(0) != 0xFF || (b(1) & 0xFE) != 0xFA || kbps == 0 || rate == 0)
+            return {};
+        modes.insert(b(3) >> 6);
+        at += 144000 * kbps / rate + ((b(2) >> 1) & 1);
+    }
+    return modes;
+}
+
+TEST(CliConvert, ChannelModeReachesTheFrameHeaders)
+{
+    CliRunner cli;
+    const std::string mp4 = MakeAacMp4(cli.Home() + "/tone.mp4", AacFixture{});
+    ASSERT_FALSE(mp4.empty());
+    const struct {
+        const char* mode;
+        int frameMode;
+    } cases[] = {{"stereo", 0}, {"joint", 1}, {"mono", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const std::string out = cli.Home() + "/" + c.mode;
+        const CliResult r = cli.Run({"-c", c.mode, "-o", out, mp4});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(FrameModes(out + "/tone.mp3"), std::set<int>{c.frameMode});
     }
 }
 
