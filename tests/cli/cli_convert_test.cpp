@@ -44,8 +44,8 @@ TEST(CliConvert, FilesOfEveryKindBecomeMp3sListedOnStandardOutput)
         int rate, channels;
     } cases[] = {
         {"stereo 44100.mp4", stereo, "stereo 44100.mp3", 44100, 2},
-        // FAAD2 gives mono AAC as two channels.
-        {"mono.mp4", mono, "mono.mp3", 22050, 2},
+        // FAAD2 gives mono AAC as two channels; automatic mode keeps it mono.
+        {"mono.mp4", mono, "mono.mp3", 22050, 1},
         {"six channels.mp4", six, "six channels.mp3", 44100, 2},
         {"with video.mp4", video, "with video.mp3", 44100, 2},
         {"Größe café ñ.mp4", stereo, "Größe café ñ.mp3", 44100, 2},
