@@ -3,6 +3,7 @@
 #include "fixtures.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -114,6 +115,57 @@ TEST(CliConvert, ChannelModeReachesTheFrameHeaders)
         const CliResult r = cli.Run({"-c", c.mode, "-o", out, mp4});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(FrameModes(out + "/tone.mp3"), std::set<int>{c.frameMode});
+    }
+}
+
+// Signed 16-bit mono samples of an audio file as ffmpeg decodes it.
+std::vector<int16_t> DecodedMono(const std::string& path)
+{
+    const CommandResult r = RunCommand("ffmpeg -nostdin -v error -i " + ShellQuote(path) + " -ac 1 -f s16le -");
+    std::vector<int16_t> samples(r.out.size() / 2);
+    std::memcpy(samples.data(), r.out.data(), samples.size() * 2);
+    return samples;
+}
+
+double Rms(const std::vector<int16_t>& s, size_t from, size_t to)
+{
+    double sum = 0;
+    for (size_t i = from; i < to; ++i)
+        sum += double(s[i]) * s[i];
+    return std::sqrt(sum / double(to - from));
+}
+
+// Automatic mode follows what the stream is, not what its samples look like: a mono
+// stream gives a mono MP3 of the same sound, a stereo one with two equal channels stays
+// stereo.
+TEST(CliConvert, AutomaticModeKeepsMonoMonoAndEqualStereoStereo)
+{
+    CliRunner cli;
+    const std::string in = cli.Home() + "/in";
+    std::filesystem::create_directories(in);
+    const struct {
+        const char* name;
+        int channels;
+    } cases[] = {{"mono", 1}, {"equal stereo", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string mp4 = in + "/" + c.name + ".mp4";
+        ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -f lavfi -i sine=f=1000:d=2:sample_rate=44100 -ac " +
+                             std::to_string(c.channels) + " -c:a aac -b:a 96k " + ShellQuote(mp4)).status, 0);
+        const std::string out = cli.Home() + "/out";
+        const CliResult r = cli.Run({"-c", "auto", "-o", out, mp4});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string mp3 = out + "/" + c.name + ".mp3";
+        EXPECT_EQ(Field("\n" + ProbeAudioStream(mp3), "channels"), std::to_string(c.channels));
+
+        // A 1000 Hz tone passes the band limit nearly unchanged (its two filters take about
+        // 5 %): the MP3 is about as loud as the source, and as long.
+        const std::vector<int16_t> source = DecodedMono(mp4);
+        const std::vector<int16_t> converted = DecodedMono(mp3);
+        ASSERT_GT(source.size(), 44100u);
+        EXPECT_LT(std::labs(long(converted.size()) - long(source.size())), 2304L);
+        const double ratio = Rms(converted, 4410, 44100) / Rms(source, 4410, 44100);
+        EXPECT_NEAR(ratio, 1.0, 0.1);
     }
 }
 
