@@ -53,9 +53,7 @@ bool ParametricStereoOrUnknown(NeAACDecHandle decoder, mp4ff_t* reader, int32_t 
         if (!read)
             return true;
         NeAACDecDecode(decoder, &info, unit, size);
-        if (info.error != 0)
-            return true;
-        if (info.ps != 0)
+        if (info.error != 0 || info.ps != 0)
             return true;
     }
     return false;
