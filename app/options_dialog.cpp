@@ -39,7 +39,7 @@ const QStringList& FrequencyItems()
 
 const QStringList& ChannelItems()
 {
-    static const QStringList items = {" Automatic (Fastest & Optimal Way, Recommended)", " Mono", " Stereo"};
+    static const QStringList items = {" Automatic (Fastest & Optimal Way, Recommended)", " Mono", " Stereo", " Joint Stereo"};
     return items;
 }
 

@@ -35,11 +35,13 @@ std::optional<int16_t> IndexOf(const Table& table, size_t first, const std::stri
 std::optional<int16_t> ChannelMode(const std::string& text)
 {
     if (text == "auto")
-        return 0;
+        return kChannelAutomatic;
     if (text == "mono")
-        return 1;
+        return kChannelMono;
     if (text == "stereo")
-        return 2;
+        return kChannelStereo;
+    if (text == "joint")
+        return kChannelJointStereo;
     return std::nullopt;
 }
 
@@ -88,7 +90,7 @@ bool TakeValue(char option, const std::string& value, CliOptions& options, std::
     default:
         options.lameChannel = ChannelMode(value);
         if (!options.lameChannel)
-            error = "invalid channel mode '" + value + "' (-c); valid values: auto mono stereo";
+            error = "invalid channel mode '" + value + "' (-c); valid values: auto mono stereo joint";
         return options.lameChannel.has_value();
     }
 }
@@ -154,13 +156,13 @@ void ApplyCliOptions(const CliOptions& options, EncoderSettings& settings)
 
 std::string UsageText()
 {
-    return "Usage: tonvera-cli [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo] [--save] [-q] [-0] FILE|FOLDER...\n"
+    return "Usage: tonvera-cli [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo|joint] [--save] [-q] [-0] FILE|FOLDER...\n"
            "Converts the AAC audio of MP4 files to constant-bitrate MP3 files.\n"
            "\n"
            "  -o DIR      output folder\n"
            "  -b KBPS     bitrate: " + ValueList(BitrateTable, 0, "") + "\n"
            "  -r HZ|auto  sampling frequency: " + ValueList(FrequencyTable, 1, "auto") + "\n"
-           "  -c MODE     channels: auto, mono or stereo\n"
+           "  -c MODE     channels: auto, mono, stereo or joint (joint stereo)\n"
            "  --save      keep the settings in effect in Config.ini as the new defaults\n"
            "              (without FILE, only saves them)\n"
            "  -q          report errors only\n"

@@ -2,7 +2,7 @@
 
 #include "lame_enc/bitrate_table.h"
 
-BE_CONFIG MakeEncoderConfig(uint32_t rate, uint32_t channels, uint32_t kbps)
+BE_CONFIG MakeEncoderConfig(uint32_t rate, uint32_t channels, uint32_t kbps, bool jointStereo)
 {
     BE_CONFIG c{};
     c.dwConfig = BE_CONFIG_LAME;
@@ -10,7 +10,10 @@ BE_CONFIG MakeEncoderConfig(uint32_t rate, uint32_t channels, uint32_t kbps)
     c.dwStructSize = sizeof(BE_CONFIG);
     c.dwSampleRate = rate;
     c.dwReSampleRate = 0;
-    c.nMode = channels == 1 ? BE_MP3_MODE_MONO : BE_MP3_MODE_STEREO;
+    if (channels == 1)
+        c.nMode = BE_MP3_MODE_MONO;
+    else
+        c.nMode = jointStereo ? BE_MP3_MODE_JSTEREO : BE_MP3_MODE_STEREO;
     c.dwBitrate = kbps;
     c.nPreset = -1;
     c.dwMpegVersion = 1;

@@ -4,8 +4,9 @@
 #include <cstdint>
 
 // The encoder's configuration record: constant-bitrate MPEG-1 Layer III at the given
-// rate, mono for one channel and stereo otherwise, no bit reservoir, an Info header.
-BE_CONFIG MakeEncoderConfig(uint32_t rate, uint32_t channels, uint32_t kbps);
+// rate, mono for one channel and stereo otherwise (joint stereo when asked), no bit
+// reservoir, an Info header.
+BE_CONFIG MakeEncoderConfig(uint32_t rate, uint32_t channels, uint32_t kbps, bool jointStereo = false);
 
 // The bitrate closest to kbps that the encoder takes at the output rate; the lower of two
 // equally close ones.

@@ -222,7 +222,7 @@ bool CConversionTask::EncodeMp3()
         ShowMessageBox("Unable to Get LAME Interfaces", MB_OK | MB_ICONERROR);
         return false;
     }
-    BE_CONFIG config = MakeEncoderConfig(m_rate, m_channels, EncoderBitrate(*this));
+    BE_CONFIG config = MakeEncoderConfig(m_rate, m_channels, EncoderBitrate(*this), WantsJointStereo(g_settings));
     std::string partPath;
     FilePtr file(CreateOutputFile(*this, partPath));
     if (!file)

@@ -79,11 +79,28 @@ bool FaultyFrame(const NeAACDecFrameInfo& info, const void* decoded)
     return info.error != 0 || info.samples > kMaxFrameSamples || (info.samples > 0 && !decoded);
 }
 
+// FAAD2 puts a mono stream out as two equal channels; a task that takes the source as
+// mono keeps the first of them.
+bool DoubledMono(const NeAACDecFrameInfo& info, const FrameFormat& expected)
+{
+    return expected.channels == 1 && info.channels == 2;
+}
+
 // The effects chain was built for the task's source format; samples in any other layout
 // would play at the wrong speed or with their channels mixed up.
 bool ForeignFormat(const NeAACDecFrameInfo& info, const FrameFormat& expected)
 {
-    return info.samples > 0 && (info.samplerate != expected.rate || info.channels != expected.channels);
+    return info.samples > 0 && (info.samplerate != expected.rate ||
+                                (info.channels != expected.channels && !DoubledMono(info, expected)));
+}
+
+// The first channel of `count` interleaved two-channel samples; returns its length.
+uint32_t FirstOfTwoChannels(const double* interleaved, uint32_t count, double* out)
+{
+    const uint32_t frames = count / 2;
+    for (uint32_t i = 0; i < frames; ++i)
+        out[i] = interleaved[2 * i];
+    return frames;
 }
 
 // Waits for room in the decode ring, then hands the samples on; false when the run stops.
@@ -129,6 +146,7 @@ bool DecodeFrames(CConversionTask& task, NeAACDecHandle decoder, mp4ff_t* mp4, i
                   const DecoderSetup& setup)
 {
     std::vector<int32_t> buffer(kMaxFrameSamples);
+    std::vector<double> mono(kMaxFrameSamples / 2);
     const int32_t units = mp4ff_num_samples(mp4, track);
     FrameTrimmer trimmer(setup.frameSize, mp4ff_time_scale(mp4, track),
                          static_cast<uint32_t>(setup.rate), units);
@@ -162,7 +180,13 @@ bool DecodeFrames(CConversionTask& task, NeAACDecHandle decoder, mp4ff_t* mp4, i
             task.Fail("An error occurred while decoding " + task.m_source);
             return false;
         }
-        stopped = cut.count > 0 && !WriteFrame(task, static_cast<const double*>(decoded) + cut.delay, cut.count, buffer.data());
+        const double* samples = static_cast<const double*>(decoded) + cut.delay;
+        uint32_t frames = cut.count;
+        if (DoubledMono(info, expected)) {
+            frames = FirstOfTwoChannels(samples, frames, mono.data());
+            samples = mono.data();
+        }
+        stopped = frames > 0 && !WriteFrame(task, samples, frames, buffer.data());
     }
     ReportDamage(task, count);
     // Silence alone is no conversion: a source of which nothing decodes fails.

@@ -1,5 +1,7 @@
 #include "library/media_probe.h"
 
+#include "library/aac_channels.h"
+
 #include "engine/find_aac_track.h"
 #include "engine/mp4_file_source.h"
 #include "engine/mp4/memory_stream.h"
@@ -32,16 +34,47 @@ unsigned FrameLength(const mp4AudioSpecificConfig& config)
     return config.sbr_present_flag == 1 || config.forceUpSampling ? 2048 : 1024;
 }
 
-// Channel configuration 7 is the 7.1 layout: eight channels, as the decoder puts them out.
-uint32_t ChannelCount(const mp4AudioSpecificConfig& config)
+// Frames decoded in search of parametric stereo; the decoder keeps the finding once made.
+constexpr int32_t kParametricStereoFrames = 4;
+
+// Whether the decoder finds parametric stereo in the first frames; true when it cannot
+// decode them, so that a stream it cannot tell keeps the two channels it decodes to.
+bool ParametricStereoOrUnknown(NeAACDecHandle decoder, mp4ff_t* reader, int32_t track)
 {
+    const int32_t frames = std::min(mp4ff_num_samples(reader, track), kParametricStereoFrames);
+    if (frames <= 0)
+        return true;
+    NeAACDecFrameInfo info{};
+    for (int32_t id = 0; id < frames; ++id) {
+        unsigned char* unit = nullptr;
+        unsigned int size = 0;
+        const bool read = mp4ff_read_sample(reader, track, id, &unit, &size) != 0;
+        std::unique_ptr<unsigned char, decltype(&std::free)> owned(unit, &std::free);
+        if (!read)
+            return true;
+        NeAACDecDecode(decoder, &info, unit, size);
+        if (info.error != 0 || info.ps != 0)
+            return true;
+    }
+    return false;
+}
+
+// The decoder's count, except for a mono stream, which FAAD2 reports as two channels.
+// Channel configuration 7 is the 7.1 layout: eight channels, as the decoder puts them out.
+uint32_t ChannelCount(const mp4AudioSpecificConfig& config, const AacChannelConfig& written,
+                      NeAACDecHandle decoder, mp4ff_t* reader, int32_t track)
+{
+    // Only a one-channel configuration is worth decoding frames for.
+    if (written.valid && written.channelConfiguration == 1 &&
+        IsPlainMono(written, ParametricStereoOrUnknown(decoder, reader, track)))
+        return 1;
     return config.channelsConfiguration == 7 ? 8 : config.channelsConfiguration;
 }
 
-void Measure(const mp4AudioSpecificConfig& config, int32_t frames, FileEntry& entry)
+void Measure(const mp4AudioSpecificConfig& config, uint32_t channels, int32_t frames, FileEntry& entry)
 {
     entry.sampleRate = static_cast<uint32_t>(config.samplingFrequency);
-    entry.channels = ChannelCount(config);
+    entry.channels = channels;
     // A reader that cannot count the frames gives a negative count: no samples at all.
     const long double samples = static_cast<long double>(FrameLength(config) - 1) * std::max(frames, 0) * entry.channels;
     entry.totalSamples = static_cast<uint64_t>(static_cast<int64_t>(samples));
@@ -92,7 +125,9 @@ bool ProbeReader(mp4ff_t* reader, FileEntry& entry, ProbeStatus* status)
     mp4AudioSpecificConfig asc{};
     if (config)
         NeAACDecAudioSpecificConfig(config.get(), size, &asc);
-    Measure(asc, mp4ff_num_samples(reader, track), entry);
+    const AacChannelConfig written = ReadAacChannelConfig(config.get(), size);
+    const uint32_t count = ChannelCount(asc, written, static_cast<NeAACDecHandle>(decoder.get()), reader, track);
+    Measure(asc, count, mp4ff_num_samples(reader, track), entry);
     return true;
 }
 

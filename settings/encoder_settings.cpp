@@ -41,6 +41,11 @@ std::string OutputFolderValue(const std::string& folder, const std::string& defa
     return folder.back() == '/' ? folder : folder + '/';
 }
 
+bool WantsJointStereo(const EncoderSettings& s)
+{
+    return s.LameChannel == kChannelJointStereo;
+}
+
 int SettingsBitrate(const EncoderSettings& s)
 {
     return BitrateTable[IndexOrDefault(s.LameBits, BitrateTable.size(), 11)];
@@ -79,7 +84,7 @@ void InitSettings()
 bool LoadSettings(EncoderSettings& s, const std::string& iniPath, const std::string& defaultOutput)
 {
     s.LameBits = IndexOrDefault(GetPrivateProfileInt("MP3", "LameBits", 11, iniPath), BitrateTable.size(), 11);
-    s.LameChannel = IndexOrDefault(GetPrivateProfileInt("MP3", "LameChannel", 0, iniPath), 3, 0);
+    s.LameChannel = IndexOrDefault(GetPrivateProfileInt("MP3", "LameChannel", 0, iniPath), kChannelModeCount, 0);
     s.Freq = IndexOrDefault(GetPrivateProfileInt("MP3", "Freq", 0, iniPath), FrequencyTable.size(), 0);
     const std::string folder = GetPrivateProfileString("OUTPUT", "DesDir", defaultOutput, iniPath, kLongestPath);
     s.DesDir = OutputFolderProblem(folder).empty() ? OutputFolderValue(folder, defaultOutput) : defaultOutput;
@@ -118,6 +123,7 @@ std::string SettingsSummary(const EncoderSettings& s)
     case 0: text += " Automatic Channel;"; break;
     case 1: text += " Mono;"; break;
     case 2: text += " Stereo;"; break;
+    case 3: text += " Joint Stereo;"; break;
     default: break;
     }
     return "  MP3:  " + text;
@@ -141,10 +147,10 @@ OutputFormat DeriveOutputFormat(const EncoderSettings& s, uint32_t sourceChannel
                                 uint32_t sourceHz, uint64_t sourceTotalSamples)
 {
     OutputFormat out;
-    if (s.LameChannel == 0)
+    if (s.LameChannel == kChannelAutomatic)
         out.channels = sourceChannels < 2 ? sourceChannels : 2;
     else
-        out.channels = s.LameChannel == 1 ? 1 : 2;
+        out.channels = s.LameChannel == kChannelMono ? 1 : 2;
     out.rate = s.Freq == 0 ? NearestStandardFrequency(sourceHz)
                            : FrequencyTable[IndexOrDefault(s.Freq, FrequencyTable.size(), 0)];
     if (sourceHz == 0 || sourceChannels == 0)

@@ -7,7 +7,7 @@
 struct EncoderSettings {
     int16_t LameBits = 11;   // index into BitrateTable
     int16_t Freq = 0;        // 0 automatic, else index into FrequencyTable
-    int16_t LameChannel = 0; // 0 automatic, 1 mono, 2 stereo
+    int16_t LameChannel = 0; // 0 automatic, 1 mono, 2 stereo, 3 joint stereo
     std::string DesDir;      // output folder, ending with "/"
 };
 
@@ -17,6 +17,17 @@ inline constexpr std::array<int, 17> BitrateTable = {
     8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
 inline constexpr std::array<uint32_t, 9> FrequencyTable = {
     0, 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100};
+
+// Channel modes of LameChannel.
+inline constexpr int16_t kChannelAutomatic = 0;
+inline constexpr int16_t kChannelMono = 1;
+inline constexpr int16_t kChannelStereo = 2;
+inline constexpr int16_t kChannelJointStereo = 3;
+inline constexpr size_t kChannelModeCount = 4;
+
+// Whether a two-channel MP3 is to share the bits of its channels (LAME's joint stereo)
+// instead of coding them apart.
+bool WantsJointStereo(const EncoderSettings& s);
 
 // Bitrate in kbit/s for the settings' index (the default's when the index is out of range).
 int SettingsBitrate(const EncoderSettings& s);

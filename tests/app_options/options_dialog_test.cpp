@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(qobject_cast<QLabel*>(d.GetDlgItem(1085))->text(), QString("Channel Mode:"));
         QCOMPARE(qobject_cast<QLabel*>(d.GetDlgItem(1086))->text(), QString("Bits per Second:"));
         QCOMPARE(List(d, kFrequencyList)->count(), 9);
-        QCOMPARE(List(d, kChannelList)->count(), 3);
+        QCOMPARE(List(d, kChannelList)->count(), 4);
         QCOMPARE(List(d, kBitrateList)->count(), 17);
         QCOMPARE(List(d, kFrequencyList)->currentIndex(), 3);
         QCOMPARE(List(d, kChannelList)->currentIndex(), 1);
@@ -119,6 +119,7 @@ private slots:
         QCOMPARE(List(d, kFrequencyList)->itemText(8), QString(" 44100 Hertz"));
         QCOMPARE(List(d, kChannelList)->itemText(0), automatic);
         QCOMPARE(List(d, kChannelList)->itemText(2), QString(" Stereo"));
+        QCOMPARE(List(d, kChannelList)->itemText(3), QString(" Joint Stereo"));
         QCOMPARE(List(d, kBitrateList)->itemText(0), QString("   8 kbits per second"));
         QCOMPARE(List(d, kBitrateList)->itemText(7), QString("  64 kbits per second"));
         QCOMPARE(List(d, kBitrateList)->itemText(16), QString(" 320 kbits per second"));

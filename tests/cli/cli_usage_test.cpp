@@ -18,7 +18,7 @@ TEST(CliUsage, BadCommandLinesExitWithTwoAndSayWhy)
         {{"-b", "128k", "x.mp4"}, "invalid bitrate '128k'"},
         {{"-r", "48000", "x.mp4"}, "valid values: auto 8000 11025 12000 16000 22050 24000 32000 44100"},
         {{"-r", "0", "x.mp4"}, "invalid frequency '0'"},
-        {{"-c", "surround", "x.mp4"}, "valid values: auto mono stereo"},
+        {{"-c", "surround", "x.mp4"}, "valid values: auto mono stereo joint"},
         {{"-x", "x.mp4"}, "unknown option '-x'"},
         {{"x.mp4", "-o"}, "option '-o' needs a value"},
         {{"-o", "", "x.mp4"}, "must not be empty"},
@@ -42,7 +42,7 @@ TEST(CliUsage, HelpAndVersion)
     EXPECT_EQ(version.out, "tonvera-cli 0.1.0\n");
     const CliResult help = cli.Run({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: tonvera-cli [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo] [--save] [-q] [-0] FILE|FOLDER...", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: tonvera-cli [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo|joint] [--save] [-q] [-0] FILE|FOLDER...", 0), 0u);
     EXPECT_FALSE(std::filesystem::exists(cli.ConfigIni())) << "asking for help changes nothing";
 }
 

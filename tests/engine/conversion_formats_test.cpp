@@ -50,12 +50,14 @@ TEST(Conversion, SourceBecomesConstantBitrateTaggedMp3OfTheRequestedFormat)
     const FormatCase cases[] = {
         {"stereo44", Source(44100, 2), false, 2, 44100, 11, 128,
          {"input", "lowpass 7000", "highpass 100", "output"}},
-        // FAAD2 decodes mono AAC as two channels; the chain takes its view.
+        // FAAD2 decodes mono AAC as two equal channels; the source stage keeps one.
         {"mono22", Source(22050, 1), false, 1, 22050, 7, 64,
-         {"input", "channels 1", "lowpass 7000", "highpass 100", "output"}},
+         {"input", "lowpass 7000", "highpass 100", "output"}},
+        {"mono22-to-stereo", Source(22050, 1), false, 2, 22050, 7, 64,
+         {"input", "channels 2", "lowpass 7000", "highpass 100", "output"}},
         // Without SBR signalling FAAD2 upsamples to twice the rate, and so does the chain's input.
         {"mono22-implicit-sbr", Source(22050, 1), true, 1, 22050, 7, 64,
-         {"input", "channels 1", "rate 22050", "lowpass 7000", "highpass 100", "output"}},
+         {"input", "rate 22050", "lowpass 7000", "highpass 100", "output"}},
         {"six48", Source(48000, 6), false, 2, 32000, 11, 128,
          {"input", "channels 2", "rate 32000", "lowpass 7000", "highpass 100", "output"}},
         // A low-pass at 7000 Hz is above the Nyquist frequency of 8000 Hz: libsox refuses it.
@@ -75,7 +77,7 @@ TEST(Conversion, SourceBecomesConstantBitrateTaggedMp3OfTheRequestedFormat)
 
         ConversionHarness harness(c.lameBits);
         auto task = harness.Task(source, destination, c.channels, c.rate);
-        ASSERT_EQ(task->m_sourceChannels, c.source.channels == 1 ? 2u : static_cast<uint32_t>(c.source.channels));
+        ASSERT_EQ(task->m_sourceChannels, static_cast<uint32_t>(c.source.channels));
         ASSERT_EQ(task->m_sourceRate, c.implicitSbr ? 2u * c.source.rate : static_cast<uint32_t>(c.source.rate));
         const long expected = ExpectedFrames(c, source, task->m_sourceRate);
         task->m_totalSamples = static_cast<uint64_t>(expected) * c.channels;

@@ -9,11 +9,13 @@ TEST(EncoderConfig, RecordCarriesRateModeBitrateAndFixedFields)
 {
     const struct {
         uint32_t rate, channels, kbps;
+        bool joint;
         int32_t mode;
-    } cases[] = {{22050, 1, 64, 3}, {44100, 2, 128, 0}, {32000, 2, 320, 0}};
+    } cases[] = {{22050, 1, 64, false, 3}, {44100, 2, 128, false, 0}, {32000, 2, 320, false, 0},
+                 {44100, 2, 128, true, 1}, {22050, 1, 64, true, 3}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.rate);
-        const BE_CONFIG config = MakeEncoderConfig(c.rate, c.channels, c.kbps);
+        SCOPED_TRACE(testing::Message() << c.rate << (c.joint ? " joint" : ""));
+        const BE_CONFIG config = MakeEncoderConfig(c.rate, c.channels, c.kbps, c.joint);
         uint8_t bytes[sizeof(BE_CONFIG)];
         std::memcpy(bytes, &config, sizeof bytes);
         auto word = [&bytes](size_t offset) {

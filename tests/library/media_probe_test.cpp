@@ -96,11 +96,12 @@ TEST(MediaProbe, FiguresOfReadableFiles)
     brief.seconds = 0.5;
     const ReadableCase cases[] = {
         {"stereo.mp4", stereo, 44100, 1024, "44100 Hz", "2 (Stereo)", "00:00:03"},
-        // FAAD2 decodes mono as two channels (parametric stereo may be implicit) and says so.
-        {"mono22k.mp4", mono22k, 22050, 1024, "22050 Hz", "2 (Stereo)", "00:00:30"},
+        // FAAD2 decodes mono as two channels; the configuration and the first frames
+        // (no parametric stereo) say it is mono.
+        {"mono22k.mp4", mono22k, 22050, 1024, "22050 Hz", "1 (Mono)", "00:00:30"},
         // Without SBR signalling FAAD2 upsamples AAC-LC at 24000 Hz or below: twice the
         // rate and twice the frame, so the duration stays the true one.
-        {"implicit-sbr.mp4", mono22k, 44100, 2048, "44100 Hz", "2 (Stereo)", "00:00:30", DropSbrSignalling},
+        {"implicit-sbr.mp4", mono22k, 44100, 2048, "44100 Hz", "1 (Mono)", "00:00:30", DropSbrSignalling},
         {"six.mp4", six, 48000, 1024, "48000 Hz", "6", "00:00:02"},
         // Channel configuration 7 is 7.1: eight channels, not seven.
         {"seven-one.mp4", sevenOne, 48000, 1024, "48000 Hz", "8", "00:00:02"},
@@ -122,7 +123,7 @@ TEST(MediaProbe, FiguresOfReadableFiles)
         EXPECT_EQ(entry.unreadable, 0);
         EXPECT_FALSE(cells.unknown);
         EXPECT_EQ(entry.sampleRate, c.rate);
-        const uint32_t channels = c.fixture.channels == 1 ? 2 : c.fixture.channels;
+        const uint32_t channels = c.fixture.channels;
         EXPECT_EQ(entry.channels, channels);
         EXPECT_EQ(entry.totalSamples, uint64_t(c.frameLength - 1) * frames * channels);
         EXPECT_DOUBLE_EQ(entry.durationSec, double(entry.totalSamples) / c.rate / channels);

@@ -45,6 +45,8 @@ TEST(EncoderSettings, DeriveOutputFormat)
         {1, 5, 2, 44100, 1000001, {1, 22050, 250000}},
         {2, 0, 2, 44100, 1001, {2, 44100, 1000}},
         {2, 7, 1, 44100, 44100, {2, 32000, 64000}},
+        {3, 0, 2, 44100, 1001, {2, 44100, 1000}},
+        {3, 0, 1, 22050, 1000, {2, 22050, 2000}},  // joint stereo is two channels, like stereo
         {0, 0, 0, 44100, 100, {0, 44100, 0}},      // nothing to divide by: no estimate
     };
     for (const Case& c : cases) {
@@ -64,6 +66,7 @@ TEST(EncoderSettings, Summary)
     for (const Case& c : {Case{11, 0, 0, "  MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel;"},
                           Case{0, 1, 1, "  MP3:  CBR   8 kbps;  8000 Hz; Mono;"},
                           Case{16, 8, 2, "  MP3:  CBR 320 kbps; 44100 Hz; Stereo;"},
+                          Case{12, 0, 3, "  MP3:  CBR 160 kbps; Automatic Frequency; Joint Stereo;"},
                           Case{11, 5, 7, "  MP3:  CBR 128 kbps; 22050 Hz;"}}) {
         EncoderSettings s;
         s.LameBits = c.bits;
@@ -80,7 +83,7 @@ TEST(EncoderSettings, SaveThenLoadRoundTrips)
     EncoderSettings saved;
     saved.LameBits = 3;
     saved.Freq = 8;
-    saved.LameChannel = 2;
+    saved.LameChannel = 3;
     saved.DesDir = "/srv/music out/";
     ASSERT_TRUE(SaveSettings(saved, ini));
 
@@ -88,7 +91,7 @@ TEST(EncoderSettings, SaveThenLoadRoundTrips)
     ASSERT_TRUE(LoadSettings(loaded, ini, "/default/"));
     EXPECT_EQ(loaded.LameBits, 3);
     EXPECT_EQ(loaded.Freq, 8);
-    EXPECT_EQ(loaded.LameChannel, 2);
+    EXPECT_EQ(loaded.LameChannel, 3);
     EXPECT_EQ(loaded.DesDir, "/srv/music out/");
 }
 
@@ -158,13 +161,31 @@ TEST(EncoderSettings, LoadFallsBackToDefaultsForAbsentKeysAndIndexesOutsideTheTa
 {
     TempDir dir;
     const std::string ini = dir / "Config.ini";
-    std::ofstream(ini) << "[MP3]\nLameBits=17\nFreq=-1\nLameChannel=3\n";
+    std::ofstream(ini) << "[MP3]\nLameBits=17\nFreq=-1\nLameChannel=4\n";
     EncoderSettings s;
     ASSERT_TRUE(LoadSettings(s, ini, "/default/"));
     EXPECT_EQ(s.LameBits, 11);
     EXPECT_EQ(s.Freq, 0);
     EXPECT_EQ(s.LameChannel, 0);
     EXPECT_EQ(s.DesDir, "/default/");
+}
+
+// A Config.ini written before joint stereo existed keeps its meaning.
+TEST(EncoderSettings, ConfigWithoutJointStereoReadsAsBefore)
+{
+    struct Case { const char* line; int16_t channel; const char* summaryEnd; };
+    for (const Case& c : {Case{"", 0, " Automatic Channel;"}, Case{"LameChannel=0\n", 0, " Automatic Channel;"},
+                          Case{"LameChannel=1\n", 1, " Mono;"}, Case{"LameChannel=2\n", 2, " Stereo;"}}) {
+        SCOPED_TRACE(c.line);
+        TempDir dir;
+        const std::string ini = dir / "Config.ini";
+        std::ofstream(ini) << "[OUTPUT]\nDesDir=/music/\n[MP3]\nLameBits=9\n" << c.line << "Freq=5\n";
+        EncoderSettings s;
+        ASSERT_TRUE(LoadSettings(s, ini, "/default/"));
+        EXPECT_EQ(s.LameChannel, c.channel);
+        EXPECT_FALSE(WantsJointStereo(s));
+        EXPECT_EQ(SettingsSummary(s), std::string("  MP3:  CBR  96 kbps; 22050 Hz;") + c.summaryEnd);
+    }
 }
 
 TEST(EncoderSettings, FirstStartCreatesAnEmptyConfigAndKeepsTheDefaults)
