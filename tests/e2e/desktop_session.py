@@ -99,7 +99,9 @@ class DesktopSession:
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_ACCESSIBILITY": "1",
             "QT_QPA_PLATFORM": "xcb",
-            "NO_AT_BRIDGE": "0",
+            # GTK (loaded by the GTK platform theme) must not register a second, empty
+            # application for the same process; Qt has its own bridge.
+            "NO_AT_BRIDGE": "1",
             "LANG": "C.UTF-8",
             "LC_ALL": "C.UTF-8",
             # Fake openers and helpers of a scenario come first.

@@ -43,7 +43,8 @@ def take(look, binary, out):
     from accessible_ui import extents, find_one
     from fixtures import make_folder, make_mp4
     from polling import wait_until
-    from tonvera_driver import CONVERTING, ScenarioContext
+    from scenarios import CONVERTING
+    from tonvera_driver import ScenarioContext
     context = ScenarioContext(session, binary)
     missing = []
 
@@ -56,9 +57,9 @@ def take(look, binary, out):
 
     try:
         context.write_config()
-        make_folder(context.media, [("Morning Walk.mp4", 180, 2), ("interview-07.mp4", 6, 1),
+        files = make_folder(context.media, [("Morning Walk.mp4", 180, 2), ("interview-07.mp4", 6, 1),
                                     ("lecture part 2.mp4", 9, 2)], damaged=["damaged download.mp4"])
-        app = context.start(context.media)
+        app = context.start(*files)
         main = app.main_window()
         table = app.wait_rows(4)
 
@@ -101,7 +102,7 @@ def take(look, binary, out):
             sample = make_mp4(os.path.join(session.root, "sample.mp4"), 1)
             for i in range(3000):
                 os.link(sample, os.path.join(many, f"clip {i:04d}.mp4"))
-            handing_over = context.start_plain(many)
+            handing_over = context.start_plain(*(os.path.join(many, n) for n in sorted(os.listdir(many))))
             dialog = app.window(re.compile(r"^(Loading files|Reading .*)$"), timeout=60)
             grab(session, path, extents(dialog))
             wait_until(lambda: handing_over.poll() is not None, 60, "the hand-over start to end")
