@@ -26,8 +26,10 @@ LOOKS = {
 def grab(session, path, box=None, margin=4):
     command = ["import", "-display", session.env["DISPLAY"], "-window", "root"]
     if box is not None:
-        x, y = max(box.x - margin, 0), max(box.y - margin, 0)
-        command += ["-crop", f"{box.width + 2 * margin}x{box.height + 2 * margin}+{x}+{y}", "+repage"]
+        k = session.scale
+        x, y = max(round((box.x - margin) * k), 0), max(round((box.y - margin) * k), 0)
+        w, h = round((box.width + 2 * margin) * k), round((box.height + 2 * margin) * k)
+        command += ["-crop", f"{w}x{h}+{x}+{y}", "+repage"]
     subprocess.run(command + [path], check=True, env=session.env, timeout=60)
     print(path)
 
@@ -38,6 +40,7 @@ def take(look, binary, out):
     session = DesktopSession(artifacts, width=width, height=height)
     session.start()
     session.env.update(env)
+    session.scale = float(env.get("QT_SCALE_FACTOR", "1"))
     os.environ.update(env)
     import re
     from accessible_ui import extents, find_one
