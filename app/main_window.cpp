@@ -2,6 +2,7 @@
 
 #include "app/about_dialog.h"
 #include "app/file_list_panel.h"
+#include "app/main_window_files.h"
 #include "app/options_dialog.h"
 #include "app/progress_window.h"
 #include "app/toolbar_icons.h"
@@ -14,14 +15,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QToolButton>
 
 namespace {
 
@@ -251,7 +250,7 @@ void CKIRODlg::Activate(const QStringList& files)
     raise();
     activateWindow();
     if (!files.isEmpty())
-        panel->AddFiles(files);
+        panel->AddFiles(ExpandFolders(files));
 }
 
 void CKIRODlg::closeEvent(QCloseEvent* event)

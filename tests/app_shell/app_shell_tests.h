@@ -31,6 +31,7 @@ private slots:
     void shortcutsNeverFireInTheEditor();
     void contextMenuHasItsDefaultItem();
     void convertSelectedWithNothingSelectedOnlyMakesTheFolder();
+    void foldersGiveTheirMediaFilesRecursively();
 };
 
 class ProgramExitTest : public QObject {

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/main_window_files.h"
 #include "app_shell_tests.h"
 #include "settings/encoder_settings.h"
 #include "temp_dir.h"
@@ -7,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -176,4 +178,22 @@ void MainWindowTest::convertSelectedWithNothingSelectedOnlyMakesTheFolder()
 
     QVERIFY(QFileInfo(QString::fromStdString(dir / "new/out")).isDir());
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void MainWindowTest::foldersGiveTheirMediaFilesRecursively()
+{
+    TempDir dir;
+    const QDir root(QString::fromStdString(dir.path()));
+    QVERIFY(root.mkpath("album/disc 2"));
+    for (const char* name : {"album/b.mp4", "album/A.M4A", "album/disc 2/c.m4b", "album/cover.jpg", "album/notes.mp3"}) {
+        QFile file(root.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(root.mkpath("album/folder.mp4")); // a folder is searched, never listed
+
+    const QStringList files = ExpandFolders({root.filePath("album"), "/elsewhere/odd name.wav"});
+
+    const QStringList expected = {root.filePath("album/A.M4A"), root.filePath("album/b.mp4"),
+                                  root.filePath("album/disc 2/c.m4b"), "/elsewhere/odd name.wav"};
+    QCOMPARE(files, expected);
 }
