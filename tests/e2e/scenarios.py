@@ -321,7 +321,7 @@ def _threads(pid):
 @scenario
 def convert_cancel(ctx):
     # The list is sorted by name, so the long file converts first.
-    app = _start_batch(ctx, [("a_long.mp4", 240, 2), ("b_later.mp4", 60, 2)])
+    app = _start_batch(ctx, [("a_long.mp4", 600, 2), ("b_later.mp4", 60, 2)])
     idle_threads = _threads(app.proc.pid)
     window = _convert_all(app)
     app.press(_button(app, window, r"^cancel$"))
