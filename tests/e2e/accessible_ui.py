@@ -159,7 +159,7 @@ class Program:
         desktop = _fresh(pyatspi.Registry.getDesktop(0))
         for app in children(desktop):
             try:
-                if app.get_process_id() == self.proc.pid:
+                if app.get_process_id() == self.proc.pid and app.childCount > 0:
                     return app
             except Exception:
                 continue

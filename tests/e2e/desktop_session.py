@@ -54,6 +54,9 @@ class DesktopSession:
         os.chmod(self.runtime, 0o700)
         self._children = []
         self.env = {}
+        # Accessible extents are in Qt's device-independent pixels; the X server counts
+        # device pixels (QT_SCALE_FACTOR of the program).
+        self.scale = 1.0
 
     # -- start and stop -------------------------------------------------------------------
 
@@ -99,7 +102,9 @@ class DesktopSession:
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_ACCESSIBILITY": "1",
             "QT_QPA_PLATFORM": "xcb",
-            "NO_AT_BRIDGE": "0",
+            # GTK (loaded by the GTK platform theme) must not register a second, empty
+            # application for the same process; Qt has its own bridge.
+            "NO_AT_BRIDGE": "1",
             "LANG": "C.UTF-8",
             "LC_ALL": "C.UTF-8",
             # Fake openers and helpers of a scenario come first.
@@ -183,6 +188,7 @@ class DesktopSession:
         self._xdotool(["type", "--delay", "20", text])
 
     def click(self, x, y, button=1):
+        x, y = round(x * self.scale), round(y * self.scale)
         self._xdotool(["mousemove", "--sync", str(x), str(y), "click", str(button)])
 
     def _xdotool(self, args):

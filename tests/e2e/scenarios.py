@@ -83,7 +83,7 @@ def _rename(app, table, old, new):
 @scenario
 def main_window(ctx):
     paths = make_folder(ctx.media, MAIN_FILES, damaged=[BROKEN])
-    app = ctx.start(*paths)
+    app = ctx.start(ctx.media)
     app.main_window()
     app.resize(1100, 700)
     table = app.wait_rows(4)
@@ -138,7 +138,7 @@ def main_window(ctx):
     code = app.close_and_wait()
     check(code == 0, f"closing the main window ended the program with {code}")
 
-    again = ctx.start(*(os.path.join(ctx.media, n) for n in sorted(os.listdir(ctx.media))))
+    again = ctx.start(ctx.media)
     again.main_window()
     table = again.wait_rows(4)
     wait_until(lambda: _sizes(table) == sorted(_sizes(table), reverse=True), 30,
@@ -321,7 +321,7 @@ def _threads(pid):
 @scenario
 def convert_cancel(ctx):
     # The list is sorted by name, so the long file converts first.
-    app = _start_batch(ctx, [("a_long.mp4", 240, 2), ("b_later.mp4", 60, 2)])
+    app = _start_batch(ctx, [("a_long.mp4", 600, 2), ("b_later.mp4", 60, 2)])
     idle_threads = _threads(app.proc.pid)
     window = _convert_all(app)
     app.press(_button(app, window, r"^cancel$"))

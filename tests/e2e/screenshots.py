@@ -26,8 +26,10 @@ LOOKS = {
 def grab(session, path, box=None, margin=4):
     command = ["import", "-display", session.env["DISPLAY"], "-window", "root"]
     if box is not None:
-        x, y = max(box.x - margin, 0), max(box.y - margin, 0)
-        command += ["-crop", f"{box.width + 2 * margin}x{box.height + 2 * margin}+{x}+{y}", "+repage"]
+        k = session.scale
+        x, y = max(round((box.x - margin) * k), 0), max(round((box.y - margin) * k), 0)
+        w, h = round((box.width + 2 * margin) * k), round((box.height + 2 * margin) * k)
+        command += ["-crop", f"{w}x{h}+{x}+{y}", "+repage"]
     subprocess.run(command + [path], check=True, env=session.env, timeout=60)
     print(path)
 
@@ -38,12 +40,14 @@ def take(look, binary, out):
     session = DesktopSession(artifacts, width=width, height=height)
     session.start()
     session.env.update(env)
+    session.scale = float(env.get("QT_SCALE_FACTOR", "1"))
     os.environ.update(env)
     import re
     from accessible_ui import extents, find_one
     from fixtures import make_folder, make_mp4
     from polling import wait_until
-    from tonvera_driver import CONVERTING, ScenarioContext
+    from scenarios import CONVERTING
+    from tonvera_driver import ScenarioContext
     context = ScenarioContext(session, binary)
     missing = []
 
@@ -56,9 +60,9 @@ def take(look, binary, out):
 
     try:
         context.write_config()
-        make_folder(context.media, [("Morning Walk.mp4", 180, 2), ("interview-07.mp4", 6, 1),
+        files = make_folder(context.media, [("Morning Walk.mp4", 180, 2), ("interview-07.mp4", 6, 1),
                                     ("lecture part 2.mp4", 9, 2)], damaged=["damaged download.mp4"])
-        app = context.start(context.media)
+        app = context.start(*files)
         main = app.main_window()
         table = app.wait_rows(4)
 
@@ -101,7 +105,7 @@ def take(look, binary, out):
             sample = make_mp4(os.path.join(session.root, "sample.mp4"), 1)
             for i in range(3000):
                 os.link(sample, os.path.join(many, f"clip {i:04d}.mp4"))
-            handing_over = context.start_plain(many)
+            handing_over = context.start_plain(*(os.path.join(many, n) for n in sorted(os.listdir(many))))
             dialog = app.window(re.compile(r"^(Loading files|Reading .*)$"), timeout=60)
             grab(session, path, extents(dialog))
             wait_until(lambda: handing_over.poll() is not None, 60, "the hand-over start to end")
