@@ -1,6 +1,7 @@
 #include "batch/batch_builder.h"
 #include "batch/progress_controls.h"
 #include "batch_harness.h"
+#include "listed_files.h"
 
 #include "engine/conversion_task.h"
 #include "engine/messages.h"
@@ -22,23 +23,7 @@ std::string Contents(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-struct BatchRunTest : ::testing::Test {
-    TempDir dir;
-    EncoderSettings settings;
-
-    void SetUp() override { settings.DesDir = dir / "out/"; }
-
-    // A probed list entry for a fixture in the temporary folder.
-    ListedFile Listed(const std::string& name, double seconds = 2.0)
-    {
-        AacFixture fixture;
-        fixture.seconds = seconds;
-        MakeAacMp4(dir / name, fixture);
-        ListedFile file{dir.path() + "/", name, {}};
-        FillInfoCells(dir / name, file.entry);
-        return file;
-    }
-
+struct BatchRunTest : ListedFilesTest {
     void Build(BatchRun& run, const std::vector<ListedFile>& files)
     {
         ASSERT_EQ(BuildBatch(*run.prog, files, settings), files.size());

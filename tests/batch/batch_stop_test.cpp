@@ -1,6 +1,7 @@
 #include "batch/batch_builder.h"
 #include "batch/progress_controls.h"
 #include "batch_harness.h"
+#include "listed_files.h"
 
 #include "engine/messages.h"
 #include "fixtures.h"
@@ -13,22 +14,7 @@
 
 namespace {
 
-struct BatchStopTest : ::testing::Test {
-    TempDir dir;
-    EncoderSettings settings;
-
-    void SetUp() override { settings.DesDir = dir / "out/"; }
-
-    ListedFile Listed(const std::string& name, double seconds = 1.0)
-    {
-        AacFixture fixture;
-        fixture.seconds = seconds;
-        MakeAacMp4(dir / name, fixture);
-        ListedFile file{dir.path() + "/", name, {}};
-        FillInfoCells(dir / name, file.entry);
-        return file;
-    }
-
+struct BatchStopTest : ListedFilesTest {
     std::vector<std::string> NotConverted(const RecorderView& view)
     {
         std::vector<std::string> names;
@@ -61,7 +47,7 @@ TEST_F(BatchStopTest, AStopNamesTheFilesLeftAndOffersTheFinishedButtons)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(dir / "out");
-        std::vector<ListedFile> files = {Listed("a.mp4"), Listed("b.mp4"), Listed("c.mp4")};
+        std::vector<ListedFile> files = {Listed("a.mp4", 1.0), Listed("b.mp4", 1.0), Listed("c.mp4", 1.0)};
         BatchRun run;
         ASSERT_EQ(BuildBatch(*run.prog, files, settings), 3u);
         if (c.missing >= 0)
@@ -90,7 +76,7 @@ TEST_F(BatchStopTest, AStopNamesTheFilesLeftAndOffersTheFinishedButtons)
 TEST_F(BatchStopTest, AFinishedBatchReportsNoStop)
 {
     BatchRun run;
-    ASSERT_EQ(BuildBatch(*run.prog, {Listed("a.mp4")}, settings), 1u);
+    ASSERT_EQ(BuildBatch(*run.prog, {Listed("a.mp4", 1.0)}, settings), 1u);
     run.prog->StartBatch();
     ASSERT_TRUE(run.PumpToEnd());
     EXPECT_TRUE(run.prog->Finished());
@@ -126,7 +112,7 @@ TEST_F(BatchStopTest, CancelWaitsInStepsAndIsNoStop)
 {
     ScriptedBoxes boxes(IDYES);
     BatchRun run;
-    ASSERT_EQ(BuildBatch(*run.prog, {Listed("long.mp4", 30.0), Listed("never.mp4")}, settings), 2u);
+    ASSERT_EQ(BuildBatch(*run.prog, {Listed("long.mp4", 30.0), Listed("never.mp4", 1.0)}, settings), 2u);
     run.prog->StartBatch();
     ASSERT_TRUE(run.PumpUntil([&] { return run.prog->m_fileDone.load() > 0; }));
 
