@@ -5,6 +5,7 @@
 #include "tonvera_version.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QStyle>
@@ -101,8 +102,23 @@ bool CAboutDlg::OnInitDialog()
     return true;
 }
 
+// The default homepage is the installed manual; a program run from its build folder has
+// not been installed, so it links the copy that the build keeps in the same place
+// relative to the programs.
+namespace {
+QString Homepage()
+{
+    const QString homepage = QStringLiteral(TONVERA_HOMEPAGE);
+    const QUrl url(homepage);
+    if (!url.isLocalFile() || QFileInfo::exists(url.toLocalFile()))
+        return homepage;
+    const QFileInfo beside(QCoreApplication::applicationDirPath() + "/" TONVERA_MANUAL_FROM_BIN);
+    return beside.isFile() ? QUrl::fromLocalFile(beside.canonicalFilePath()).toString() : homepage;
+}
+} // namespace
+
 int ShowAboutDialog(QWidget* parent)
 {
-    CAboutDlg dialog(TONVERA_HOMEPAGE, parent);
+    CAboutDlg dialog(Homepage(), parent);
     return dialog.DoModal();
 }

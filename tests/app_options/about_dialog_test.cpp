@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QFileInfo>
 #include <QTimer>
 #include <QtTest>
 
@@ -61,14 +62,16 @@ private slots:
             qobject_cast<QPushButton*>(d->GetDlgItem(1))->click();
         });
         QCOMPARE(ShowAboutDialog(nullptr), int(QDialog::Accepted));
-        // The default homepage is the installed manual, which may be missing in a build tree:
-        // either the opener got it, or the missing file was explained.
-        if (opener.opened.isEmpty()) {
-            QCOMPARE(boxes.texts.size(), size_t(1));
-            QVERIFY(QString::fromStdString(boxes.texts.front()).startsWith("Unable to open hyperlink:"));
-        } else {
-            QCOMPARE(opener.opened, QStringList{QUrl(TONVERA_HOMEPAGE).toString()});
-        }
+        // The default homepage is the installed manual; a build that is not installed
+        // links the copy it keeps at the same place relative to the programs.
+        QCOMPARE(opener.opened.size(), 1);
+        const QUrl opened(opener.opened.front());
+        QVERIFY(opened.isLocalFile());
+        QVERIFY(opened.toLocalFile().endsWith("/manual.html"));
+        QVERIFY(QFileInfo(opened.toLocalFile()).isFile());
+        if (QFileInfo::exists(QUrl(TONVERA_HOMEPAGE).toLocalFile()))
+            QCOMPARE(opened, QUrl(TONVERA_HOMEPAGE));
+        QVERIFY(boxes.texts.empty());
     }
 };
 
