@@ -5,6 +5,7 @@
 #include "batch/progress_controls.h"
 #include "engine/messages.h"
 #include "ui/report/color_ref.h"
+#include "ui/report/column_width.h"
 #include "ui/report/report_ctrl.h"
 #include "ui/report/row_states.h"
 
@@ -24,6 +25,7 @@ namespace {
 constexpr int kTemplate = 170;
 constexpr int kLogList = 1003;
 constexpr int kClearButton = 1096;
+constexpr int kTimeColumn = 2;
 constexpr int kDescriptionColumn = 3;
 constexpr const char* kPlacementEntry = "{104A7F6F-FFA3-4293-B808-9578D46FEC55}";
 constexpr const char* kPlacementSection = "Position";
@@ -151,9 +153,15 @@ void CConvProgWindow::SetUpList()
     m_log->ApplyExplorerTheme();
     m_log->EnableHeaderSort(false);
     m_log->installEventFilter(this);
+    // The classic widths suit a smaller font than the desktop's: they grow with the
+    // list's font, and the time column always holds a whole time of day.
+    const int timeWidth = m_log->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 16;
     int index = 0;
     for (const Column& c : kColumns) {
-        m_log->AddColumn(index, c.heading, c.format, c.width, index);
+        int width = ScaleColumnWidth(c.width, m_log->font());
+        if (index == kTimeColumn)
+            width = std::max(width, timeWidth);
+        m_log->AddColumn(index, c.heading, c.format, width, index);
         ++index;
     }
 }
