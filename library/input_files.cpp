@@ -31,6 +31,13 @@ std::vector<std::string> SearchFolder(const std::string& folder)
     return found;
 }
 
+// The folder of `found` below `root` with a final "/", or "" when it lies in `root`.
+std::string SubfolderOf(const std::string& root, const std::string& found)
+{
+    const std::string folder = fs::path(found).lexically_relative(fs::path(root)).parent_path().string();
+    return folder.empty() ? folder : folder + '/';
+}
+
 // Appends the parts of `path` to `out`, leaving out empty and "." parts.
 void AppendParts(const std::string& path, std::string& out)
 {
@@ -88,8 +95,11 @@ std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& names)
             files.push_back(file);
             continue;
         }
-        for (std::string& found : SearchFolder(file.path))
-            files.push_back({std::move(found), 0});
+        for (std::string& found : SearchFolder(file.path)) {
+            InputFile inFolder{std::move(found), 0, {}};
+            inFolder.subfolder = SubfolderOf(file.path, inFolder.path);
+            files.push_back(std::move(inFolder));
+        }
     }
     return files;
 }

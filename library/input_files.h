@@ -6,6 +6,10 @@
 struct InputFile {
     std::string path; // absolute; the name as given when it could not be made absolute
     int error = 0;    // 0, or the errno value saying why the name could not be resolved
+    // The folder holding the file relative to the FOLDER it was found in, ending with "/";
+    // empty for a file named directly or lying in the FOLDER itself. Built from the path
+    // as found, so it never holds "." or "..".
+    std::string subfolder;
 };
 
 // The files named, in order: a folder gives its .mp4, .m4a and .m4b files (any letter

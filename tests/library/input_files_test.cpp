@@ -38,6 +38,33 @@ TEST(InputFiles, FolderGivesItsMediaFilesSortedAndRecursively)
     EXPECT_EQ(Paths(files), (std::vector<std::string>{dir / "a.mp4", dir / "b.M4A", dir / "sub[1]/c.m4b"}));
 }
 
+TEST(InputFiles, EachFileKnowsItsFolderBelowTheFolderItWasFoundIn)
+{
+    TempDir dir;
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "lib/a/b");
+    fs::create_directories(dir / "other/x");
+    fs::create_directory_symlink(dir / "other", dir / "link");
+    for (const char* name : {"lib/top.mp4", "lib/a/b/deep.m4a", "other/x/y.mp4", "direct.mp4"})
+        Touch(dir / name);
+    // A folder named through "..", and one through a symbolic link: the subfolder comes
+    // from the path as found, below the name given.
+    const auto files = CollectInputFiles({dir / "lib/a/../", dir / "link", dir / "direct.mp4"});
+    const struct {
+        std::string path, subfolder;
+    } expected[] = {
+        {dir / "lib/a/../a/b/deep.m4a", "a/b/"},
+        {dir / "lib/a/../top.mp4", ""},
+        {dir / "link/x/y.mp4", "x/"},
+        {dir / "direct.mp4", ""},
+    };
+    ASSERT_EQ(files.size(), std::size(expected));
+    for (size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(files[i].path, expected[i].path);
+        EXPECT_EQ(files[i].subfolder, expected[i].subfolder) << files[i].path;
+    }
+}
+
 TEST(InputFiles, RelativeNamesAreMadeAbsoluteKeepingDotDot)
 {
     TempDir dir;
