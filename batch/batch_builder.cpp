@@ -12,13 +12,35 @@ std::string OutputFolderOf(const std::string& desDir)
     return desDir.back() == '/' ? desDir : desDir + '/';
 }
 
-std::string DestinationFor(const std::string& desDir, const std::string& name)
+namespace {
+
+// The parts of a subfolder that name a folder below it, each with a final "/".
+std::string PartsBelow(const std::string& subfolder)
 {
-    const size_t dot = name.find_last_of('.');
-    return OutputFolderOf(desDir) + (dot == std::string::npos ? std::string() : name.substr(0, dot + 1)) + "mp3";
+    std::string below;
+    size_t start = 0;
+    while (start < subfolder.size()) {
+        size_t end = subfolder.find('/', start);
+        if (end == std::string::npos)
+            end = subfolder.size();
+        const std::string part = subfolder.substr(start, end - start);
+        if (!part.empty() && part != "." && part != "..")
+            below += part + '/';
+        start = end + 1;
+    }
+    return below;
 }
 
-size_t BuildBatch(CConvProg& prog, const std::vector<ListedFile>& files, const EncoderSettings& settings)
+} // namespace
+
+std::string DestinationFor(const std::string& desDir, const std::string& name, const std::string& subfolder)
+{
+    const size_t dot = name.find_last_of('.');
+    return OutputFolderOf(desDir) + PartsBelow(subfolder) + (dot == std::string::npos ? std::string() : name.substr(0, dot + 1)) + "mp3";
+}
+
+size_t BuildBatch(CConvProg& prog, const std::vector<ListedFile>& files, const EncoderSettings& settings,
+                  std::vector<ListedFile>* existing)
 {
     const std::string folder = OutputFolderOf(settings.DesDir);
     if (!IsFolder(folder))
@@ -27,10 +49,18 @@ size_t BuildBatch(CConvProg& prog, const std::vector<ListedFile>& files, const E
     for (const ListedFile& file : files) {
         if (file.entry.unreadable)
             continue;
+        const std::string destination = DestinationFor(folder, file.name, file.subfolder);
+        if (existing && PathExists(destination)) {
+            existing->push_back(file);
+            continue;
+        }
+        const std::string destinationFolder = folder + PartsBelow(file.subfolder);
+        if (!IsFolder(destinationFolder))
+            CreateFolderTree(destinationFolder);
         const OutputFormat out = DeriveOutputFormat(settings, file.entry.channels, file.entry.sampleRate, file.entry.totalSamples);
         CConversionTask task;
         task.m_source = file.folder + file.name;
-        task.m_destination = DestinationFor(folder, file.name);
+        task.m_destination = destination;
         task.m_sourceRate = file.entry.sampleRate;
         task.m_sourceChannels = file.entry.channels;
         task.m_channels = out.channels;

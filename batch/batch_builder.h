@@ -11,17 +11,25 @@ struct ListedFile {
     std::string folder; // ends with "/"
     std::string name;
     FileEntry entry;
+    // Where below the output folder the MP3 goes, ending with "/"; empty for the output
+    // folder itself.
+    std::string subfolder = {};
 };
 
 // The folder the MP3 files go to: desDir with a final "/" (added when missing), or the
 // default output folder when desDir is empty.
 std::string OutputFolderOf(const std::string& desDir);
 
-// The destination of a source name: the output folder (OutputFolderOf), then the name up
-// to and including its last ".", then "mp3" (a name without "." gives just "mp3").
-std::string DestinationFor(const std::string& desDir, const std::string& name);
+// The destination of a source name: the output folder (OutputFolderOf), then the
+// subfolder, then the name up to and including its last ".", then "mp3" (a name without
+// "." gives just "mp3"). Empty, "." and ".." parts of the subfolder are left out, so the
+// destination never lies outside the output folder.
+std::string DestinationFor(const std::string& desDir, const std::string& name, const std::string& subfolder = {});
 
-// Creates the output folder (OutputFolderOf) when it is missing (a failure shows later, per task), then
-// appends one task per readable file, in order, and adds up m_overallTotal. Returns the
-// number of tasks appended.
-size_t BuildBatch(CConvProg& prog, const std::vector<ListedFile>& files, const EncoderSettings& settings);
+// Creates the output folder (OutputFolderOf) and the subfolders the files need when they
+// are missing (a failure shows later, per task), then appends one task per readable file,
+// in order, and adds up m_overallTotal. When `existing` is given, a file whose MP3 already
+// exists at its destination gets no task and is appended to `existing` instead. Returns
+// the number of tasks appended.
+size_t BuildBatch(CConvProg& prog, const std::vector<ListedFile>& files, const EncoderSettings& settings,
+                  std::vector<ListedFile>* existing = nullptr);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 
 namespace {
@@ -24,6 +25,26 @@ TEST(BatchBuilder, DestinationStaysInsideAFolderTypedWithoutItsSeparator)
     EXPECT_EQ(DestinationFor("/", "song.mp4"), "/song.mp3");
     EXPECT_EQ(OutputFolderOf("/music/out"), "/music/out/");
     EXPECT_EQ(OutputFolderOf("/music/out/"), "/music/out/");
+}
+
+TEST(BatchBuilder, DestinationMirrorsTheSubfolderAndNeverLeavesTheOutputFolder)
+{
+    const struct {
+        const char* subfolder;
+        const char* destination;
+    } cases[] = {
+        {"", "/out/song.mp3"},
+        {"a/b/", "/out/a/b/song.mp3"},
+        {"a/b", "/out/a/b/song.mp3"},
+        {"./a//b/./", "/out/a/b/song.mp3"},
+        {"../../etc/", "/out/etc/song.mp3"},
+        {"a/../../b/", "/out/a/b/song.mp3"},
+        {"/abs/", "/out/abs/song.mp3"},
+        {"..", "/out/song.mp3"},
+        {"...x/", "/out/...x/song.mp3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DestinationFor("/out", "song.mp4", c.subfolder), c.destination) << "subfolder \"" << c.subfolder << "\"";
 }
 
 FileEntry Entry(uint32_t rate, uint32_t channels, uint64_t samples, bool unreadable = false)
@@ -81,6 +102,41 @@ TEST(BatchBuilder, OneTaskPerReadableFileInListOrder)
         total += t.m_totalSamples;
     }
     EXPECT_EQ(prog->m_overallTotal.load(), total);
+}
+
+TEST(BatchBuilder, SubfoldersAreCreatedAndExistingMp3sAreLeftOutWhenAsked)
+{
+    TempDir dir;
+    EncoderSettings settings;
+    settings.DesDir = dir / "out/";
+    ASSERT_TRUE(CreateFolderTree(dir / "out/a/"));
+    std::ofstream(dir / "out/a/done.mp3").put('x');
+    const std::vector<ListedFile> files = {
+        {"/music/a/", "done.mp4", Entry(44100, 2, 1000), "a/"},
+        {"/music/a/b/", "new.mp4", Entry(44100, 2, 1000), "a/b/"},
+        {"/music/", "top.mp4", Entry(44100, 2, 1000)},
+    };
+    for (const bool skipExisting : {false, true}) {
+        auto prog = std::make_shared<CConvProg>(nullptr, std::make_shared<MessageQueue>([](Message&) {}));
+        std::vector<ListedFile> existing;
+
+        const size_t added = BuildBatch(*prog, files, settings, skipExisting ? &existing : nullptr);
+
+        std::vector<std::string> destinations;
+        for (const CConversionTask& task : prog->m_tasks)
+            destinations.push_back(task.m_destination);
+        std::vector<std::string> expected = {dir / "out/a/b/new.mp3", dir / "out/top.mp3"};
+        if (!skipExisting)
+            expected.insert(expected.begin(), dir / "out/a/done.mp3"); // the engine picks " (2)" later
+        EXPECT_EQ(added, expected.size());
+        EXPECT_EQ(destinations, expected) << "skip existing: " << skipExisting;
+        EXPECT_EQ(existing.size(), skipExisting ? 1u : 0u);
+        EXPECT_EQ(prog->m_overallTotal.load(), 1000u * expected.size()) << "a file left out adds nothing to the total";
+        if (skipExisting) {
+            EXPECT_EQ(existing[0].name, "done.mp4");
+        }
+        EXPECT_TRUE(IsFolder(dir / "out/a/b/")) << "the subfolder is created";
+    }
 }
 
 // HOME pointed at a temporary folder for the life of the object.
