@@ -99,6 +99,10 @@ bool TakeSwitch(const std::string& arg, CliOptions& options)
 {
     if (arg == "--save")
         options.save = true;
+    else if (arg == "--tree")
+        options.tree = true;
+    else if (arg == "--skip-existing")
+        options.skipExisting = true;
     else if (arg == "-q")
         options.quiet = true;
     else if (arg == "-0" || arg == "--null")
@@ -156,13 +160,19 @@ void ApplyCliOptions(const CliOptions& options, EncoderSettings& settings)
 
 std::string UsageText()
 {
-    return "Usage: tonvera-cli [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo|joint] [--save] [-q] [-0] FILE|FOLDER...\n"
+    return "Usage: tonvera-cli [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo|joint]\n"
+           "                   [--tree] [--skip-existing] [--save] [-q] [-0] FILE|FOLDER...\n"
            "Converts the AAC audio of MP4 files to constant-bitrate MP3 files.\n"
            "\n"
            "  -o DIR      output folder\n"
            "  -b KBPS     bitrate: " + ValueList(BitrateTable, 0, "") + "\n"
            "  -r HZ|auto  sampling frequency: " + ValueList(FrequencyTable, 1, "auto") + "\n"
            "  -c MODE     channels: auto, mono, stereo or joint (joint stereo)\n"
+           "  --tree      put each MP3 at its source's place below the FOLDER it was\n"
+           "              found in, creating the folders as needed\n"
+           "  --skip-existing\n"
+           "              leave out a source whose MP3 already exists, instead of\n"
+           "              writing \"song (2).mp3\"; it counts as converted\n"
            "  --save      keep the settings in effect in Config.ini as the new defaults\n"
            "              (without FILE, only saves them)\n"
            "  -q          report errors only\n"

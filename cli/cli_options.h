@@ -6,12 +6,15 @@
 #include <vector>
 
 // The command line of tonvera-cli:
-//   [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo] [--save] [-q] [-0] FILE|FOLDER...
+//   [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo] [--tree] [--skip-existing] [--save] [-q] [-0]
+//               FILE|FOLDER...
 struct CliOptions {
     std::optional<std::string> outputFolder; // absolute, ending with "/"
     std::optional<int16_t> lameBits;         // index into BitrateTable
     std::optional<int16_t> freq;             // 0 automatic, else index into FrequencyTable
     std::optional<int16_t> lameChannel;      // 0 automatic, 1 mono, 2 stereo
+    bool tree = false;         // each MP3 at its source's place below the FOLDER it was found in
+    bool skipExisting = false; // a source whose MP3 exists is not converted again
     bool save = false;
     bool quiet = false;
     bool nul = false; // paths on standard output end with NUL, not a line break

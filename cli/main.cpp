@@ -40,8 +40,9 @@ void Skip(const std::string& path, const std::string& reason)
 }
 
 // Probes every file as the file list does; unreadable ones are named with the reason
-// and left out. `skipped` counts them.
-std::vector<ListedFile> ProbeFiles(const std::vector<InputFile>& inputs, size_t& skipped)
+// and left out. `skipped` counts them. With `tree`, each keeps the subfolder it was
+// found in.
+std::vector<ListedFile> ProbeFiles(const std::vector<InputFile>& inputs, bool tree, size_t& skipped)
 {
     std::vector<ListedFile> files;
     for (const InputFile& input : inputs) {
@@ -54,6 +55,8 @@ std::vector<ListedFile> ProbeFiles(const std::vector<InputFile>& inputs, size_t&
         }
         ListedFile file;
         SplitPath(input.path, file.folder, file.name);
+        if (tree)
+            file.subfolder = input.subfolder;
         ProbeStatus status;
         FillInfoCells(input.path, file.entry, &InterruptFlag(), &status);
         if (Interrupted())
@@ -98,6 +101,16 @@ int WithOutputChecked(int status, const TerminalView& view)
     return status == kConverted ? kTaskFailed : status;
 }
 
+// The sources left out by --skip-existing: nothing was written, so standard output
+// does not list them.
+void LogExisting(const std::vector<ListedFile>& existing)
+{
+    for (const ListedFile& file : existing) {
+        std::fprintf(stderr, "tonvera-cli: %s exists already; %s%s is not converted again\n",
+                     DestinationFor(g_settings.DesDir, file.name, file.subfolder).c_str(), file.folder.c_str(), file.name.c_str());
+    }
+}
+
 int Convert(const CliOptions& options, const std::vector<ListedFile>& files, size_t skipped)
 {
     TerminalView::Options look;
@@ -113,11 +126,16 @@ int Convert(const CliOptions& options, const std::vector<ListedFile>& files, siz
     });
     auto prog = std::make_shared<CConvProg>(view, queue);
     handler = prog;
-    if (BuildBatch(*prog, files, g_settings) == 0) {
+    std::vector<ListedFile> existing;
+    const size_t tasks = BuildBatch(*prog, files, g_settings, options.skipExisting ? &existing : nullptr);
+    if (!options.quiet)
+        LogExisting(existing);
+    if (tasks == 0 && existing.empty()) {
         std::fprintf(stderr, "tonvera-cli: no readable file to convert\n");
         return kUsage;
     }
-    int status = WithOutputChecked(RunBatch(prog, *queue, *view), *view);
+    // Sources whose MP3 exists are done: only the rest can fail the run.
+    int status = tasks == 0 ? kConverted : WithOutputChecked(RunBatch(prog, *queue, *view), *view);
     if (status == kConverted && skipped > 0)
         status = kTaskFailed;
     std::fflush(stdout);
@@ -141,7 +159,7 @@ int Run(const CliOptions& options)
         return options.save ? kConverted : UsageError("no FILE or FOLDER given");
 
     size_t skipped = 0;
-    const std::vector<ListedFile> files = ProbeFiles(CollectInputFiles(options.inputs), skipped);
+    const std::vector<ListedFile> files = ProbeFiles(CollectInputFiles(options.inputs), options.tree, skipped);
     if (Interrupted())
         return InterruptedStatus();
     if (files.empty()) {
