@@ -107,6 +107,10 @@ bool TakeSwitch(const std::string& arg, CliOptions& options)
         options.help = true;
     else if (arg == "--version")
         options.version = true;
+    else if (arg == "--no-tags")
+        options.noTags = true;
+    else if (arg == "--id3v2.3")
+        options.id3v23 = true;
     else
         return false;
     return true;
@@ -152,17 +156,23 @@ void ApplyCliOptions(const CliOptions& options, EncoderSettings& settings)
         settings.Freq = *options.freq;
     if (options.lameChannel)
         settings.LameChannel = *options.lameChannel;
+    if (options.id3v23)
+        settings.Id3v2Version = kTagsId3v23;
+    if (options.noTags)
+        settings.Id3v2Version = kNoTags;
 }
 
 std::string UsageText()
 {
-    return "Usage: tonvera-cli [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo|joint] [--save] [-q] [-0] FILE|FOLDER...\n"
+    return "Usage: tonvera-cli [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo|joint] [--no-tags|--id3v2.3] [--save] [-q] [-0] FILE|FOLDER...\n"
            "Converts the AAC audio of MP4 files to constant-bitrate MP3 files.\n"
            "\n"
            "  -o DIR      output folder\n"
            "  -b KBPS     bitrate: " + ValueList(BitrateTable, 0, "") + "\n"
            "  -r HZ|auto  sampling frequency: " + ValueList(FrequencyTable, 1, "auto") + "\n"
            "  -c MODE     channels: auto, mono, stereo or joint (joint stereo)\n"
+           "  --no-tags   leave the MP4's tags and covers out of the MP3\n"
+           "  --id3v2.3   write the tag as ID3v2.3 for older players (default ID3v2.4)\n"
            "  --save      keep the settings in effect in Config.ini as the new defaults\n"
            "              (without FILE, only saves them)\n"
            "  -q          report errors only\n"

@@ -12,6 +12,8 @@ struct CliOptions {
     std::optional<int16_t> lameBits;         // index into BitrateTable
     std::optional<int16_t> freq;             // 0 automatic, else index into FrequencyTable
     std::optional<int16_t> lameChannel;      // 0 automatic, 1 mono, 2 stereo
+    bool noTags = false; // no ID3v2 tag, whatever Config.ini says
+    bool id3v23 = false; // the tag as ID3v2.3 instead of 2.4
     bool save = false;
     bool quiet = false;
     bool nul = false; // paths on standard output end with NUL, not a line break
