@@ -164,7 +164,7 @@ void ApplyCliOptions(const CliOptions& options, EncoderSettings& settings)
 
 std::string UsageText()
 {
-    return "Usage: tonvera-cli [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo|joint] [--no-tags|--id3v2.3] [--save] [-q] [-0] FILE|FOLDER...\n"
+    return "Usage: tonvera-cli [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo|joint] [--save] [-q] [-0] FILE|FOLDER...\n"
            "Converts the AAC audio of MP4 files to constant-bitrate MP3 files.\n"
            "\n"
            "  -o DIR      output folder\n"
