@@ -6,6 +6,7 @@
 #include <taglib/mp4atom.h>
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
+#include <taglib/tbytevectorstream.h>
 #include <taglib/textidentificationframe.h>
 
 #include <algorithm>
@@ -130,22 +131,50 @@ void AddPictures(TagLib::ID3v2::Tag& id3, const TagLib::MP4::Tag& mp4, std::vect
     }
 }
 
-// TagLib reads an item whose atom claims more than its list (or the file) holds as far as
-// the file goes, taking the items behind it as its value; such an item is dropped.
-void DropDamagedItems(TagLib::MP4::File& in, const std::string& source, std::vector<std::string>& warnings)
+// Any file, for walking its atom tree before TagLib reads an item's value.
+class AtomFile : public TagLib::File {
+public:
+    explicit AtomFile(const char* path) : TagLib::File(path) {}
+    TagLib::Tag* tag() const override { return nullptr; }
+    TagLib::AudioProperties* audioProperties() const override { return nullptr; }
+    bool save() override { return false; }
+};
+
+ByteVector Atom(const char* name, const ByteVector& body)
 {
-    TagLib::MP4::Atoms atoms(&in);
+    return ByteVector::fromUInt(8 + body.size()) + ByteVector(name, 4) + body;
+}
+
+// The source's tag items rebuilt in memory inside a bare moov/udta/meta/ilst, so that
+// TagLib never reads past them. An item whose atom claims more than its list or the file
+// holds (TagLib would take what follows as its value), or more than a few covers need,
+// is left out. False when the source has no tag list.
+bool ReadTagList(const std::string& source, ByteVector& movie, std::vector<std::string>& warnings)
+{
+    AtomFile file(source.c_str());
+    if (!file.isOpen())
+        return false;
+    TagLib::MP4::Atoms atoms(&file);
     const TagLib::MP4::Atom* ilst = atoms.find("moov", "udta", "meta", "ilst");
     if (!ilst)
-        return;
-    const long long end = std::min<long long>(static_cast<long long>(ilst->offset) + ilst->length, in.length());
+        return false;
+    const long long end = std::min<long long>(static_cast<long long>(ilst->offset) + ilst->length, file.length());
+    ByteVector items;
     for (const TagLib::MP4::Atom* item : ilst->children) {
-        if (static_cast<long long>(item->offset) + item->length <= end)
+        const std::string key = String(item->name, String::Latin1).to8Bit(true);
+        if (item->length < 8 || static_cast<long long>(item->offset) + item->length > end) {
+            warnings.push_back("The " + key + " tag of " + source + " is damaged; it is left out.");
             continue;
-        const String key(item->name, String::Latin1);
-        warnings.push_back("The " + key.to8Bit(true) + " tag of " + source + " is damaged; it is left out.");
-        in.tag()->removeItem(key);
+        }
+        if (static_cast<unsigned long long>(item->length) > kLargestTagItem) {
+            warnings.push_back("The " + key + " tag of " + source + " is too large; it is left out.");
+            continue;
+        }
+        file.seek(item->offset);
+        items.append(file.readBlock(static_cast<size_t>(item->length)));
     }
+    movie = Atom("moov", Atom("udta", Atom("meta", ByteVector(4, '\0') + Atom("ilst", items))));
+    return true;
 }
 
 void AddFields(TagLib::ID3v2::Tag& id3, const TagLib::MP4::Tag& mp4, std::vector<std::string>& warnings)
@@ -166,12 +195,15 @@ void AddFields(TagLib::ID3v2::Tag& id3, const TagLib::MP4::Tag& mp4, std::vector
 
 bool CopyMp4Tags(const std::string& source, const std::string& mp3, int id3Version, std::vector<std::string>& warnings)
 {
-    TagLib::MP4::File in(source.c_str(), false);
+    ByteVector movie;
+    if (!ReadTagList(source, movie, warnings))
+        return true;
+    TagLib::ByteVectorStream stream(movie);
+    TagLib::MP4::File in(&stream, false);
     if (!in.isValid() || !in.tag()) {
         warnings.push_back("The tags of " + source + " cannot be read; they are left out.");
         return true;
     }
-    DropDamagedItems(in, source, warnings);
     if (in.tag()->itemMap().isEmpty())
         return true;
     TagLib::MPEG::File out(mp3.c_str(), false);

@@ -183,6 +183,7 @@ TEST(CliTags, DamagedOrHugeTagAtomsCostAWarningNotTheFile)
         EXPECT_NE(r.err.find("left out"), std::string::npos) << r.err;
     }
     EXPECT_EQ(ProbeTags(cli.Home() + "/out/huge.mp3")["title"], "Huge");
+    EXPECT_EQ(ProbeTags(cli.Home() + "/out/lying.mp3")["title"], kTags.at("title")) << "the items before it stay";
 }
 
 } // namespace
