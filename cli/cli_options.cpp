@@ -111,6 +111,10 @@ bool TakeSwitch(const std::string& arg, CliOptions& options)
         options.help = true;
     else if (arg == "--version")
         options.version = true;
+    else if (arg == "--no-tags")
+        options.noTags = true;
+    else if (arg == "--id3v2.3")
+        options.id3v23 = true;
     else
         return false;
     return true;
@@ -156,6 +160,10 @@ void ApplyCliOptions(const CliOptions& options, EncoderSettings& settings)
         settings.Freq = *options.freq;
     if (options.lameChannel)
         settings.LameChannel = *options.lameChannel;
+    if (options.id3v23)
+        settings.Id3v2Version = kTagsId3v23;
+    if (options.noTags)
+        settings.Id3v2Version = kNoTags;
 }
 
 std::string UsageText()
@@ -173,6 +181,8 @@ std::string UsageText()
            "  --skip-existing\n"
            "              leave out a source whose MP3 already exists, instead of\n"
            "              writing \"song (2).mp3\"; it counts as converted\n"
+           "  --no-tags   leave the MP4's tags and covers out of the MP3\n"
+           "  --id3v2.3   write the tag as ID3v2.3 for older players (default ID3v2.4)\n"
            "  --save      keep the settings in effect in Config.ini as the new defaults\n"
            "              (without FILE, only saves them)\n"
            "  -q          report errors only\n"

@@ -15,6 +15,8 @@ struct CliOptions {
     std::optional<int16_t> lameChannel;      // 0 automatic, 1 mono, 2 stereo
     bool tree = false;         // each MP3 at its source's place below the FOLDER it was found in
     bool skipExisting = false; // a source whose MP3 exists is not converted again
+    bool noTags = false; // no ID3v2 tag, whatever Config.ini says
+    bool id3v23 = false; // the tag as ID3v2.3 instead of 2.4
     bool save = false;
     bool quiet = false;
     bool nul = false; // paths on standard output end with NUL, not a line break

@@ -1,6 +1,7 @@
 #include "engine/conversion_task.h"
 #include "engine/encoder_config.h"
 #include "engine/encoder_library.h"
+#include "engine/id3_tags.h"
 #include "engine/messages.h"
 #include "engine/output_file.h"
 #include "engine/sample_conversion.h"
@@ -195,6 +196,28 @@ uint32_t EncoderBitrate(const CConversionTask& task)
     return used;
 }
 
+// Puts the source's tags in front of the finished MP3 (behind them its Info frame stays
+// the first frame). A damaged source tag costs a warning only; false when the MP3 itself
+// could not take the tag, which leaves it in an unknown state.
+bool TagOutputFile(CConversionTask& task, const std::string& partPath)
+{
+    const int16_t version = g_settings.Id3v2Version;
+    if (version == kNoTags)
+        return true;
+    std::vector<std::string> warnings;
+    bool ok = false;
+    try {
+        ok = CopyMp4Tags(task.m_source, partPath, version == kTagsId3v23 ? kId3v23 : kId3v24, warnings);
+    } catch (...) {
+        warnings.push_back("The tags of " + task.m_source + " could not be copied.");
+    }
+    for (const std::string& w : warnings)
+        task.Run().PostLog(w, LogWarning);
+    if (!ok)
+        task.Fail("Error writing the tag of " + task.m_destination);
+    return ok;
+}
+
 } // namespace
 
 bool CConversionTask::RunEncoder()
@@ -239,7 +262,7 @@ bool CConversionTask::EncodeMp3()
     }
     Mp3Encoding encoding(*this, lame, std::move(file), partPath, stream, chunk, outputBytes);
     // A cancel alone still leaves a complete file, shorter, that keeps its name.
-    const bool complete = encoding.EncodeAll() && encoding.Finish() && !Failed();
+    const bool complete = encoding.EncodeAll() && encoding.Finish() && !Failed() && TagOutputFile(*this, partPath);
     if (!complete) {
         DiscardOutputFile(*this, partPath);
         return false;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the libFuzzer targets one after another, each for SECONDS: fuzz_mp4 (the MP4
-# reader), fuzz_probe (the whole media probe) and fuzz_ini (the INI reader and writer),
+# reader), fuzz_probe (the whole media probe), fuzz_ini (the INI reader and writer) and
+# fuzz_tags (the MP4 tags copied into an ID3v2 tag),
 # or only the TARGETs named. The MP4 corpora are seeded from the regression files and
 # from freshly made ffmpeg files. Prints each target's executions count. Crashing inputs
 # land in BUILD_DIR/fuzz-crashes/TARGET/; turn each into a test once the code is mended.
@@ -14,7 +15,7 @@ build=$(cd "$1" && pwd)
 seconds=$2
 shift 2
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_mp4 fuzz_probe fuzz_ini)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_mp4 fuzz_probe fuzz_ini fuzz_tags)
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 # Short files keep every input small; one of each layout the reader must handle.

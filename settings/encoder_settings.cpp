@@ -23,6 +23,11 @@ int16_t IndexOrDefault(int value, size_t tableSize, int16_t def)
 // could not name a folder, so nothing shorter is ever cut.
 constexpr size_t kLongestPath = 4095;
 
+int16_t TagVersionOrDefault(int value)
+{
+    return value == kNoTags || value == kTagsId3v23 ? static_cast<int16_t>(value) : kTagsId3v24;
+}
+
 } // namespace
 
 std::string OutputFolderProblem(const std::string& folder)
@@ -86,6 +91,7 @@ bool LoadSettings(EncoderSettings& s, const std::string& iniPath, const std::str
     s.LameBits = IndexOrDefault(GetPrivateProfileInt("MP3", "LameBits", 11, iniPath), BitrateTable.size(), 11);
     s.LameChannel = IndexOrDefault(GetPrivateProfileInt("MP3", "LameChannel", 0, iniPath), kChannelModeCount, 0);
     s.Freq = IndexOrDefault(GetPrivateProfileInt("MP3", "Freq", 0, iniPath), FrequencyTable.size(), 0);
+    s.Id3v2Version = TagVersionOrDefault(GetPrivateProfileInt("MP3", "Id3v2Version", kTagsId3v24, iniPath));
     const std::string folder = GetPrivateProfileString("OUTPUT", "DesDir", defaultOutput, iniPath, kLongestPath);
     s.DesDir = OutputFolderProblem(folder).empty() ? OutputFolderValue(folder, defaultOutput) : defaultOutput;
     return true;
@@ -98,6 +104,7 @@ bool SaveSettings(const EncoderSettings& s, const std::string& iniPath)
     ok = WritePrivateProfileString("MP3", "LameBits", FormatText("%d", s.LameBits), iniPath) && ok;
     ok = WritePrivateProfileString("MP3", "LameChannel", FormatText("%d", s.LameChannel), iniPath) && ok;
     ok = WritePrivateProfileString("MP3", "Freq", FormatText("%d", s.Freq), iniPath) && ok;
+    ok = WritePrivateProfileString("MP3", "Id3v2Version", FormatText("%d", s.Id3v2Version), iniPath) && ok;
     if (!ok)
         ShowMessageBox("An error occurred while saving settings!", MB_OK | MB_ICONERROR);
     return ok;

@@ -8,6 +8,7 @@ struct EncoderSettings {
     int16_t LameBits = 11;   // index into BitrateTable
     int16_t Freq = 0;        // 0 automatic, else index into FrequencyTable
     int16_t LameChannel = 0; // 0 automatic, 1 mono, 2 stereo, 3 joint stereo
+    int16_t Id3v2Version = 4; // the MP3's tag: ID3v2.4 (4) or ID3v2.3 (3); 0 writes none
     std::string DesDir;      // output folder, ending with "/"
 };
 
@@ -24,6 +25,11 @@ inline constexpr int16_t kChannelMono = 1;
 inline constexpr int16_t kChannelStereo = 2;
 inline constexpr int16_t kChannelJointStereo = 3;
 inline constexpr size_t kChannelModeCount = 4;
+
+// The Id3v2Version values; any other value on file reads as the default.
+inline constexpr int16_t kNoTags = 0;
+inline constexpr int16_t kTagsId3v23 = 3;
+inline constexpr int16_t kTagsId3v24 = 4;
 
 // Whether a two-channel MP3 is to share the bits of its channels (LAME's joint stereo)
 // instead of coding them apart.

@@ -170,6 +170,28 @@ TEST(EncoderSettings, LoadFallsBackToDefaultsForAbsentKeysAndIndexesOutsideTheTa
     EXPECT_EQ(s.DesDir, "/default/");
 }
 
+// The tag version on file: 4 when absent or unknown, so an older Config.ini gets ID3v2.4;
+// what is saved reads back the same.
+TEST(EncoderSettings, TagVersionReadsBackAndFallsBackToVersionFour)
+{
+    struct Case { const char* line; int16_t version; };
+    for (const Case& c : {Case{"", 4}, Case{"Id3v2Version=3\n", 3}, Case{"Id3v2Version=4\n", 4},
+                          Case{"Id3v2Version=0\n", 0}, Case{"Id3v2Version=2\n", 4}, Case{"Id3v2Version=-1\n", 4}}) {
+        SCOPED_TRACE(c.line);
+        TempDir dir;
+        const std::string ini = dir / "Config.ini";
+        std::ofstream(ini) << "[MP3]\n" << c.line;
+        EncoderSettings s;
+        ASSERT_TRUE(LoadSettings(s, ini, "/default/"));
+        EXPECT_EQ(s.Id3v2Version, c.version);
+        s.DesDir = "/music/";
+        ASSERT_TRUE(SaveSettings(s, ini));
+        EncoderSettings again;
+        ASSERT_TRUE(LoadSettings(again, ini, "/default/"));
+        EXPECT_EQ(again.Id3v2Version, c.version);
+    }
+}
+
 // A Config.ini written before joint stereo existed keeps its meaning.
 TEST(EncoderSettings, ConfigWithoutJointStereoReadsAsBefore)
 {
