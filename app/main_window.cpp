@@ -34,14 +34,14 @@ constexpr uint32_t kCloseLoadWaitMs = 2000;
 constexpr const char* kWidestDate = "0000/00/00 00:00:00";
 constexpr double kDefaultDateWidth = 104.0;
 
-struct CommandSpec {
+struct CommandEntry {
     int id;
     const char* text;
     QKeyCombination key; // Qt::Key_unknown: no key
     const char* tip;
 };
 
-const CommandSpec kCommands[] = {
+const CommandEntry kCommands[] = {
     {ID_ADD_FILES, "Add Files", Qt::Key_F6, "Add audio files to the current file list"},
     {ID_CONVERT_ALL, "Convert All", Qt::Key_F3, "Convert the files in the list"},
     {ID_OPTIONS, "Options", Qt::CTRL | Qt::Key_O, "Open the option dialog"},
@@ -100,13 +100,13 @@ void CKIRODlg::OnInitDialog()
 
 void CKIRODlg::CreateCommands()
 {
-    for (const CommandSpec& spec : kCommands) {
-        auto* action = new QAction(tr(spec.text), this);
-        if (spec.key.key() != Qt::Key_unknown)
-            action->setShortcut(QKeySequence(spec.key));
-        action->setToolTip(tr(spec.tip));
+    for (const CommandEntry& command : kCommands) {
+        auto* action = new QAction(tr(command.text), this);
+        if (command.key.key() != Qt::Key_unknown)
+            action->setShortcut(QKeySequence(command.key));
+        action->setToolTip(tr(command.tip));
         addAction(action);
-        commands[spec.id] = action;
+        commands[command.id] = action;
     }
     Command(ID_ADD_FILES)->setIcon(AddFilesIcon());
     Command(ID_CONVERT_ALL)->setIcon(ConvertIcon());

@@ -6,6 +6,7 @@
 // lists one more file that does not exist, so the batch stops on it. Exit status 0 when
 // the batch ended as asked (finished, or stopped with --missing), 1 otherwise.
 #include "app/progress_window.h"
+#include "ui/dark_palette.h"
 #include "app/qt_batch_view.h"
 #include "batch/progress_controls.h"
 #include "library/info_cells.h"
@@ -27,26 +28,6 @@ class YesToEverything final : public MessageBoxes {
 public:
     int Show(const std::string&, const std::string&, unsigned) override { return IDYES; }
 };
-
-QPalette DarkPalette()
-{
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(45, 45, 48));
-    p.setColor(QPalette::WindowText, QColor(230, 230, 230));
-    p.setColor(QPalette::Base, QColor(30, 30, 32));
-    p.setColor(QPalette::AlternateBase, QColor(40, 40, 44));
-    p.setColor(QPalette::Text, QColor(230, 230, 230));
-    p.setColor(QPalette::Button, QColor(55, 55, 60));
-    p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::ToolTipBase, QColor(45, 45, 48));
-    p.setColor(QPalette::ToolTipText, QColor(230, 230, 230));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(130, 130, 130));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(130, 130, 130));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(130, 130, 130));
-    return p;
-}
 
 std::vector<ListedFile> ListFiles(const QStringList& paths, bool missing)
 {

@@ -2,6 +2,7 @@
 // Usage: options-dialog-shots options|about light|dark FILE.png
 #include "app/about_dialog.h"
 #include "app/options_dialog.h"
+#include "ui/dark_palette.h"
 
 #include "tonvera_version.h"
 
@@ -11,34 +12,6 @@
 #include <QTimer>
 #include <cstdio>
 #include <memory>
-
-namespace {
-
-// A dark desktop scheme as a desktop would hand it to the program, link colours included.
-QPalette DarkPalette()
-{
-    QPalette p;
-    const QColor window(45, 48, 52), base(32, 34, 37), text(230, 230, 230), disabled(128, 128, 128);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, window);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, window);
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::Highlight, QColor(61, 174, 233));
-    p.setColor(QPalette::HighlightedText, Qt::black);
-    p.setColor(QPalette::ToolTipBase, base);
-    p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::PlaceholderText, disabled);
-    p.setColor(QPalette::Link, QColor(41, 128, 185).lighter(150));
-    p.setColor(QPalette::LinkVisited, QColor(155, 89, 182).lighter(130));
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, disabled);
-    return p;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
