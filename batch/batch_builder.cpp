@@ -39,13 +39,13 @@ std::string DestinationFor(const std::string& desDir, const std::string& name, c
     return OutputFolderOf(desDir) + PartsBelow(subfolder) + (dot == std::string::npos ? std::string() : name.substr(0, dot + 1)) + "mp3";
 }
 
-size_t BuildBatch(CConvProg& prog, const std::vector<ListedFile>& files, const EncoderSettings& settings,
-                  std::vector<ListedFile>* existing)
+std::vector<CConversionTask> BuildTasks(const std::vector<ListedFile>& files, const EncoderSettings& settings,
+                                        std::vector<ListedFile>* existing)
 {
     const std::string folder = OutputFolderOf(settings.DesDir);
     if (!IsFolder(folder))
         CreateFolderTree(folder);
-    size_t added = 0;
+    std::vector<CConversionTask> tasks;
     for (const ListedFile& file : files) {
         if (file.entry.unreadable)
             continue;
@@ -66,9 +66,18 @@ size_t BuildBatch(CConvProg& prog, const std::vector<ListedFile>& files, const E
         task.m_channels = out.channels;
         task.m_rate = out.rate;
         task.m_totalSamples = out.totalSamples;
+        tasks.push_back(task);
+    }
+    return tasks;
+}
+
+size_t BuildBatch(CConvProg& prog, const std::vector<ListedFile>& files, const EncoderSettings& settings,
+                  std::vector<ListedFile>* existing)
+{
+    const std::vector<CConversionTask> tasks = BuildTasks(files, settings, existing);
+    for (const CConversionTask& task : tasks) {
         prog.m_overallTotal.fetch_add(task.m_totalSamples);
         prog.m_tasks.push_back(task);
-        ++added;
     }
-    return added;
+    return tasks.size();
 }

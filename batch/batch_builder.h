@@ -27,9 +27,13 @@ std::string OutputFolderOf(const std::string& desDir);
 std::string DestinationFor(const std::string& desDir, const std::string& name, const std::string& subfolder = {});
 
 // Creates the output folder (OutputFolderOf) and the subfolders the files need when they
-// are missing (a failure shows later, per task), then appends one task per readable file,
-// in order, and adds up m_overallTotal. When `existing` is given, a file whose MP3 already
-// exists at its destination gets no task and is appended to `existing` instead. Returns
-// the number of tasks appended.
+// are missing (a failure shows later, per task), then makes one task per readable file,
+// in order. When `existing` is given, a file whose MP3 already exists at its destination
+// gets no task and is appended to `existing` instead.
+std::vector<CConversionTask> BuildTasks(const std::vector<ListedFile>& files, const EncoderSettings& settings,
+                                        std::vector<ListedFile>* existing = nullptr);
+
+// BuildTasks, appended to the batch's tasks and added up in m_overallTotal. Returns the
+// number of tasks appended.
 size_t BuildBatch(CConvProg& prog, const std::vector<ListedFile>& files, const EncoderSettings& settings,
                   std::vector<ListedFile>* existing = nullptr);

@@ -20,6 +20,9 @@ public:
     // Closes the window; the modal loop returns result.
     virtual void EndDialog(int result) = 0;
 
+    // Window thread: every log line of the task that just ended has been added.
+    virtual void TaskEnded() {}
+
     // A task ended with "Converting status: OK."; its MP3 is complete at destination.
     virtual void FileConverted(const std::string& destination) { (void)destination; }
 };

@@ -1,40 +1,20 @@
 #include "batch/conv_prog.h"
 
-#include "batch/batch_rings.h"
-#include "platform/format_text.h"
+#include "batch/batch_report.h"
 #include "batch/progress_controls.h"
 #include "batch/stage_wait.h"
 #include "batch/unique_name.h"
 #include "engine/messages.h"
 #include "library/format_hms.h"
 #include "platform/folders.h"
+#include "platform/format_text.h"
 #include "platform/message_box.h"
 #include "platform/ticks.h"
 
-#include <climits>
-
 namespace {
-
-const std::string kRule(99, '-');
 
 // Counts the progress messages handled, over every batch of the run (window thread).
 uint32_t g_progressMessages = 0;
-
-float Seconds(uint32_t sinceTick)
-{
-    return static_cast<float>(static_cast<uint32_t>(GetTickCount() - sinceTick) / 1000.0);
-}
-
-// A percentage the estimate undershot shows as 100; one that is not a number as 0.
-float ClampPercent(float percent)
-{
-    return percent > 100.0f ? 100.0f : percent >= 0.0f ? percent : 0.0f;
-}
-
-int WholeSeconds(double seconds)
-{
-    return seconds < INT_MAX ? static_cast<int>(seconds) : INT_MAX;
-}
 
 float MessageFloat(const std::any& param)
 {
@@ -61,7 +41,8 @@ CConvProg::CConvProg(std::shared_ptr<BatchView> view, std::shared_ptr<MessageTar
 
 void CConvProg::StartBatch()
 {
-    g_convProg = shared_from_this();
+    if (!m_feed)
+        m_feed = std::make_shared<TaskFeed>(m_tasks);
     m_paused.store(false, std::memory_order_release);
     m_running.store(false, std::memory_order_release);
     m_fileSeconds.store(0.0f);
@@ -90,39 +71,40 @@ void CConvProg::RunBatch()
     Sleep(500);
     m_view->StartTimer(kLogTimer, 1000);
     m_batchStartTick.store(GetTickCount());
-    m_current.store(0);
-    const int count = static_cast<int>(m_tasks.size());
-    // Tasks run in order and the first failure stops the batch, so the converted ones
-    // are the first ones.
-    size_t converted = 0;
-    while (m_current.load() < count && Running()) {
-        bool ok = false;
-        const bool started = RunTask(m_tasks[m_current.load()], ok);
-        converted += ok ? 1 : 0;
+    size_t index = 0;
+    while (Running() && m_feed->Next(index)) {
+        m_current.store(static_cast<int32_t>(index));
+        bool converted = false;
+        const bool started = RunTask(index, converted);
+        if (converted)
+            m_feed->MarkConverted(index);
+        m_target->Post(Message{WM_CONV_TASK_ENDED, 0, 0});
         if (!started)
             break;
-        m_current.fetch_add(1);
     }
     if (!Running()) {
-        if (!m_cancelled.load(std::memory_order_acquire))
-            ReportStop(converted);
+        // No other worker starts a task once this one failed or the user cancelled.
+        m_feed->Close();
+        if (m_reportsBatchEnd && !m_cancelled.load(std::memory_order_acquire))
+            ReportStop();
         return;
     }
-    if (count > 1) {
-        const float total = Seconds(m_batchStartTick.load());
-        PostLog(kRule, LogInfo);
-        PostLog(FormatText("Total time elapsed %.2f secs, overall speed %.2fx.", total, m_overallSeconds.load() / total), LogInfo);
+    if (!m_reportsBatchEnd)
+        return;
+    if (m_feed->Size() > 1) {
+        PostLog(kLogRule, LogInfo);
+        PostLog(TotalTimeText(SecondsSince(m_batchStartTick.load()), m_overallSeconds.load()), LogInfo);
     }
     m_target->Post(Message{WM_CONV_DONE, 0, 0});
 }
 
-bool CConvProg::RunTask(const CConversionTask& planned, bool& converted)
+bool CConvProg::RunTask(size_t index, bool& converted)
 {
-    PostLog(kRule, LogInfo);
+    PostLog(kLogRule, LogInfo);
     const uint32_t taskStart = GetTickCount();
-    m_view->SetCaption(FormatText("Converting %d/%d", m_current.load() + 1, static_cast<int>(m_tasks.size())));
+    m_view->SetCaption(FormatText("Converting %d/%d", static_cast<int>(index) + 1, static_cast<int>(m_feed->Size())));
     // A task record of its own: an abandoned stage thread keeps the one it ran on.
-    auto task = std::make_shared<CConversionTask>(planned);
+    auto task = std::make_shared<CConversionTask>(m_feed->Task(index));
     if (!PrepareDestination(*task))
         return false;
     m_view->SetControlText(IDC_SOURCE, task->m_source);
@@ -133,8 +115,7 @@ bool CConvProg::RunTask(const CConversionTask& planned, bool& converted)
     m_fileDone.store(0);
     m_fileSeconds.store(0.0f);
     m_fileStartTick.store(GetTickCount());
-    PrepareRings();
-    if (!task->Convert())
+    if (!task->Convert(shared_from_this(), m_rings.Prepare()))
         m_running.store(false, std::memory_order_release);
     JoinStages();
     converted = ReportTask(*task, taskStart);
@@ -162,7 +143,7 @@ void CConvProg::JoinStages()
     // A thread that overstays is abandoned, and its task cannot count as converted.
     for (ThreadSlot* slot : {&m_effectsThread, &m_encoderThread}) {
         if (!WaitForStage(slot->load(), *this, m_stageWaitMs)) {
-            AbandonRings();
+            m_rings.Abandon();
             m_running.store(false, std::memory_order_release);
         }
     }
@@ -174,21 +155,17 @@ bool CConvProg::ReportTask(const CConversionTask& task, uint32_t taskStart)
         PostLog("Converting status: ERROR.", LogError);
         return false;
     }
-    const float elapsed = Seconds(taskStart);
+    const float elapsed = SecondsSince(taskStart);
     PostLog(FormatText("Time elapsed %.2f secs, speed %.2fx.", elapsed, m_fileSeconds.load() / elapsed), LogInfo);
     PostLog("Converting status: OK.", LogInfo);
     m_view->FileConverted(task.m_destination);
     return true;
 }
 
-void CConvProg::ReportStop(size_t firstUnconverted)
+void CConvProg::ReportStop()
 {
-    const size_t left = firstUnconverted < m_tasks.size() ? m_tasks.size() - firstUnconverted : 0;
-    PostLog(FormatText("The batch stopped: %d of %d files left unconverted.", static_cast<int>(left),
-                       static_cast<int>(m_tasks.size())),
-            LogWarning);
-    for (size_t i = firstUnconverted; i < m_tasks.size(); ++i)
-        PostLog("Not converted: " + m_tasks[i].m_source, LogWarning);
+    for (const std::string& line : StopReport(*m_feed))
+        PostLog(line, LogWarning);
     m_target->Post(Message{WM_CONV_STOPPED, 0, 0});
 }
 
@@ -196,7 +173,7 @@ void CConvProg::StopThreads()
 {
     for (const ThreadHandle& thread : {m_effectsThread.load(), m_encoderThread.load(), m_batchThread}) {
         if (!WaitForThread(thread, m_cancelWaitMs))
-            AbandonRings();
+            m_rings.Abandon();
     }
 }
 
@@ -211,7 +188,7 @@ bool CConvProg::StopThreadsStep()
         if (!ended && GetTickCount() - m_stopStepStart < m_cancelWaitMs)
             return false;
         if (!ended)
-            AbandonRings();
+            m_rings.Abandon();
         ++m_stopStep;
         m_stopStepStart = GetTickCount();
     }
@@ -243,6 +220,9 @@ void CConvProg::HandleMessage(Message& msg)
     case WM_CONV_STOPPED:
         OnBatchStopped();
         break;
+    case WM_CONV_TASK_ENDED:
+        m_view->TaskEnded();
+        break;
     default:
         break;
     }
@@ -265,18 +245,15 @@ void CConvProg::OnProgress(float filePercent, float overallPercent)
 
 void CConvProg::ShowTimes(float filePercent, float overallPercent)
 {
-    const float fileElapsed = Seconds(m_fileStartTick.load());
-    const float overallElapsed = Seconds(m_batchStartTick.load());
+    const float fileElapsed = SecondsSince(m_fileStartTick.load());
+    const float overallElapsed = SecondsSince(m_batchStartTick.load());
     if (fileElapsed <= 0.1f)
         return;
     m_view->SetControlText(IDC_FILE_ELAPSED, FormatHms(WholeSeconds(fileElapsed)));
     if (filePercent > 0)
         m_view->SetControlText(IDC_FILE_LEFT, FormatHms(WholeSeconds((100 - filePercent) * fileElapsed / filePercent)));
-    m_view->SetControlText(IDC_OVERALL_ELAPSED, FormatHms(WholeSeconds(overallElapsed)));
-    if (overallPercent > 0)
-        m_view->SetControlText(IDC_OVERALL_LEFT, FormatHms(WholeSeconds((100 - overallPercent) * overallElapsed / overallPercent)));
     m_view->SetControlText(IDC_FILE_SPEED, FormatText(" %5.2fx", static_cast<double>(m_fileSeconds.load() / fileElapsed)));
-    m_view->SetControlText(IDC_OVERALL_SPEED, FormatText(" %5.2fx", static_cast<double>(m_overallSeconds.load() / overallElapsed)));
+    ShowOverallTimes(*m_view, overallPercent, overallElapsed, m_overallSeconds.load());
 }
 
 void CConvProg::OnLogMessage(const std::string& text, int level)
@@ -342,12 +319,17 @@ CConvProg::CancelAnswer CConvProg::AskCancel()
             m_view->SetButtonText(IDC_PAUSE_BUTTON, "Pause");
         return CancelAnswer::Resumed;
     }
-    m_cancelled.store(true, std::memory_order_release);
-    m_running.store(false, std::memory_order_release);
+    Abort();
     m_view->EnableButton(IDC_PAUSE_BUTTON, false);
     m_view->EnableButton(IDC_CANCEL_BUTTON, false);
     m_view->SetCaption("Aborting, Please Wait...");
     m_stopStep = 0;
     m_stopStepStart = GetTickCount();
     return CancelAnswer::Aborting;
+}
+
+void CConvProg::Abort()
+{
+    m_cancelled.store(true, std::memory_order_release);
+    m_running.store(false, std::memory_order_release);
 }

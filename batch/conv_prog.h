@@ -1,5 +1,7 @@
 #pragma once
+#include "batch/batch_rings.h"
 #include "batch/batch_view.h"
+#include "batch/task_feed.h"
 #include "engine/conversion_task.h"
 #include "engine/run_state.h"
 #include "platform/message.h"
@@ -14,6 +16,8 @@
 // Posted by the batch worker when a task failed and stopped the batch (after the log
 // lines that say so); the window offers the folder and "Finish" as after a finished batch.
 constexpr uint32_t WM_CONV_STOPPED = 1130;
+// Posted by the batch worker after the last log line of each task.
+constexpr uint32_t WM_CONV_TASK_ENDED = 1131;
 
 // The batch controller: the non-visual half of the progress window. It runs the tasks
 // one after another on a worker thread, prepares each destination, frames each task in
@@ -24,6 +28,13 @@ public:
     CConvProg(std::shared_ptr<BatchView> view, std::shared_ptr<MessageTarget> target);
 
     std::vector<CConversionTask> m_tasks;
+    // Where the worker takes its tasks from. Set before StartBatch when several workers
+    // share the tasks; StartBatch makes one of m_tasks otherwise.
+    std::shared_ptr<TaskFeed> m_feed;
+    // False for a worker that shares its feed: whoever runs the workers reports the end
+    // of the batch (the total time, the stop, WM_CONV_DONE).
+    bool m_reportsBatchEnd = true;
+    // The index of the task in progress.
     std::atomic<int32_t> m_current{0};
     ThreadHandle m_batchThread;
     std::atomic<uint32_t> m_fileStartTick{0};
@@ -66,6 +77,8 @@ public:
     // dialog; Closed means the batch had stopped and the dialog was ended.
     enum class CancelAnswer { Closed, Resumed, Aborting };
     CancelAnswer AskCancel();
+    // Yes to the cancel question without asking: the batch no longer runs.
+    void Abort();
 
     // True once WM_CONV_DONE was handled: every task converted.
     bool Finished() const { return m_finished; }
@@ -77,14 +90,15 @@ public:
 private:
     bool Running() const { return m_running.load(std::memory_order_acquire); }
     // False when the batch stops before the task's stages start.
-    bool RunTask(const CConversionTask& planned, bool& converted);
+    bool RunTask(size_t index, bool& converted);
     bool PrepareDestination(CConversionTask& task);
     void JoinStages();
     bool ReportTask(const CConversionTask& task, uint32_t taskStart);
-    void ReportStop(size_t firstUnconverted);
+    void ReportStop();
     void ShowTimes(float filePercent, float overallPercent);
 
     std::shared_ptr<BatchView> m_view;
+    BatchRings m_rings;
     bool m_finished = false;
     bool m_stopped = false;
     // Set before m_running is cleared when the user cancels: a cancel is no failure.

@@ -87,6 +87,13 @@ bool TakeValue(char option, const std::string& value, CliOptions& options, std::
         if (!options.freq)
             error = "invalid frequency '" + value + "' (-r); valid values: " + ValueList(FrequencyTable, 1, "auto");
         return options.freq.has_value();
+    case 'j':
+        options.jobs = Number(value);
+        if (!options.jobs || *options.jobs < 1 || *options.jobs > kMaxJobs) {
+            options.jobs.reset();
+            error = "invalid number of files at once '" + value + "' (-j); valid values: 1 to " + std::to_string(kMaxJobs);
+        }
+        return options.jobs.has_value();
     default:
         options.lameChannel = ChannelMode(value);
         if (!options.lameChannel)
@@ -133,7 +140,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
             operandsOnly = true;
         } else if (TakeSwitch(arg, options)) {
             continue;
-        } else if (std::string("obrc").find(arg[1]) != std::string::npos) {
+        } else if (std::string("obrcj").find(arg[1]) != std::string::npos) {
             // "-o DIR" or "-oDIR"
             if (arg.size() == 2 && i + 1 == args.size()) {
                 error = "option '" + arg + "' needs a value";
@@ -168,14 +175,17 @@ void ApplyCliOptions(const CliOptions& options, EncoderSettings& settings)
 
 std::string UsageText()
 {
-    return "Usage: tonvera-cli [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo|joint]\n"
-           "                   [--tree] [--skip-existing] [--save] [-q] [-0] FILE|FOLDER...\n"
+    return "Usage: tonvera-cli [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo|joint] [-j N]\n"
+           "                   [--tree] [--skip-existing] [--no-tags] [--id3v2.3] [--save] [-q] [-0]\n"
+           "                   FILE|FOLDER...\n"
            "Converts the AAC audio of MP4 files to constant-bitrate MP3 files.\n"
            "\n"
            "  -o DIR      output folder\n"
            "  -b KBPS     bitrate: " + ValueList(BitrateTable, 0, "") + "\n"
            "  -r HZ|auto  sampling frequency: " + ValueList(FrequencyTable, 1, "auto") + "\n"
            "  -c MODE     channels: auto, mono, stereo or joint (joint stereo)\n"
+           "  -j N        convert N files at once, 1 to " + std::to_string(kMaxJobs) + " (default: the number of\n"
+           "              processors); the log of each file is shown once it is done\n"
            "  --tree      put each MP3 at its source's place below the FOLDER it was\n"
            "              found in, creating the folders as needed\n"
            "  --skip-existing\n"

@@ -6,13 +6,14 @@
 #include <vector>
 
 // The command line of tonvera-cli:
-//   [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo] [--tree] [--skip-existing] [--save] [-q] [-0]
-//               FILE|FOLDER...
+//   [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo|joint] [-j N] [--tree] [--skip-existing]
+//   [--no-tags] [--id3v2.3] [--save] [-q] [-0] FILE|FOLDER...
 struct CliOptions {
     std::optional<std::string> outputFolder; // absolute, ending with "/"
     std::optional<int16_t> lameBits;         // index into BitrateTable
     std::optional<int16_t> freq;             // 0 automatic, else index into FrequencyTable
-    std::optional<int16_t> lameChannel;      // 0 automatic, 1 mono, 2 stereo
+    std::optional<int16_t> lameChannel;      // 0 automatic, 1 mono, 2 stereo, 3 joint stereo
+    std::optional<long> jobs;                // files converted at once; the processors when not given
     bool tree = false;         // each MP3 at its source's place below the FOLDER it was found in
     bool skipExisting = false; // a source whose MP3 exists is not converted again
     bool noTags = false; // no ID3v2 tag, whatever Config.ini says
@@ -24,6 +25,9 @@ struct CliOptions {
     bool version = false;
     std::vector<std::string> inputs;
 };
+
+// Each file at once holds its own stage threads and rings (8 MiB).
+constexpr long kMaxJobs = 64;
 
 // False with a one-line reason (naming the valid values of a bad value) on a usage error.
 bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error);

@@ -1,7 +1,7 @@
 // tonvera-cli: converts MP4 files to MP3 on the same batch controller as the desktop
 // program, with the terminal as its window.
 #include "batch/batch_builder.h"
-#include "batch/conv_prog.h"
+#include "batch/parallel_batch.h"
 #include "cli/cli_options.h"
 #include "cli/console_boxes.h"
 #include "cli/terminal_view.h"
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <thread>
 
 namespace {
 
@@ -72,22 +73,33 @@ std::vector<ListedFile> ProbeFiles(const std::vector<InputFile>& inputs, bool tr
 }
 
 // The main thread is the window thread: it handles the batch's messages, redraws the
-// progress line and turns Ctrl+C, SIGTERM and SIGHUP into Cancel answered Yes.
-int RunBatch(const std::shared_ptr<CConvProg>& prog, MessageQueue& queue, TerminalView& view)
+// progress line and turns Ctrl+C, SIGTERM and SIGHUP into a cancel of every file.
+int RunBatch(ParallelBatch& batch, MessageQueue& queue, TerminalView& view)
 {
-    prog->StartBatch();
-    while (!view.Closed() && !prog->m_batchThread->Ended()) {
+    batch.Start();
+    while (!view.Closed() && !batch.LanesEnded()) {
         queue.Pump(100);
+        batch.ShowFigures();
         view.Refresh();
         if (Interrupted())
-            prog->OnCancel();
+            batch.Cancel();
     }
     while (queue.Pump(0) > 0) {
     }
+    if (!view.Closed())
+        batch.Conclude();
     view.Finish();
     if (view.Closed())
         return InterruptedStatus();
-    return prog->Finished() ? kConverted : kTaskFailed;
+    return batch.Finished() ? kConverted : kTaskFailed;
+}
+
+size_t Jobs(const CliOptions& options)
+{
+    if (options.jobs)
+        return static_cast<size_t>(*options.jobs);
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors == 0 ? 1 : std::min<size_t>(processors, kMaxJobs);
 }
 
 // A path on standard output that could not be written fails the run: whoever reads the
@@ -119,30 +131,31 @@ int Convert(const CliOptions& options, const std::vector<ListedFile>& files, siz
     look.columns = look.terminal ? TerminalColumns(2) : 0;
     look.separator = options.nul ? '\0' : '\n';
     auto view = std::make_shared<TerminalView>(look);
-    std::weak_ptr<CConvProg> handler;
-    auto queue = std::make_shared<MessageQueue>([&handler](Message& msg) {
-        if (auto prog = handler.lock())
-            prog->HandleMessage(msg);
-    });
-    auto prog = std::make_shared<CConvProg>(view, queue);
-    handler = prog;
     std::vector<ListedFile> existing;
-    const size_t tasks = BuildBatch(*prog, files, g_settings, options.skipExisting ? &existing : nullptr);
+    std::vector<CConversionTask> tasks = BuildTasks(files, g_settings, options.skipExisting ? &existing : nullptr);
     if (!options.quiet)
         LogExisting(existing);
-    if (tasks == 0 && existing.empty()) {
+    if (tasks.empty() && existing.empty()) {
         std::fprintf(stderr, "tonvera-cli: no readable file to convert\n");
         return kUsage;
     }
+    const bool nothingToDo = tasks.empty();
+    ParallelBatch* handler = nullptr;
+    auto queue = std::make_shared<MessageQueue>([&handler](Message& msg) {
+        if (handler)
+            handler->HandleMessage(msg);
+    });
+    ParallelBatch batch(std::move(tasks), Jobs(options), view, queue);
+    handler = &batch;
     // Sources whose MP3 exists are done: only the rest can fail the run.
-    int status = tasks == 0 ? kConverted : WithOutputChecked(RunBatch(prog, *queue, *view), *view);
+    int status = nothingToDo ? kConverted : WithOutputChecked(RunBatch(batch, *queue, *view), *view);
     if (status == kConverted && skipped > 0)
         status = kTaskFailed;
     std::fflush(stdout);
     std::fflush(stderr);
     // A thread abandoned after its bound may still run: leave without running the
     // destructors of what it uses.
-    if (!prog->ThreadsEnded())
+    if (!batch.ThreadsEnded())
         std::_Exit(status);
     return status;
 }

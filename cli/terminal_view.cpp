@@ -145,7 +145,9 @@ std::string TerminalView::ProgressLine() const
         auto it = m_texts.find(id);
         return it == m_texts.end() ? std::string(empty) : Trimmed(it->second);
     };
-    std::string line = m_caption + " | file " + text(IDC_FILE_PERCENT, "0.00%") + " | total " +
+    // Files converted at once have no one file's figure.
+    const bool oneFile = m_texts.count(IDC_FILE_PERCENT) != 0;
+    std::string line = m_caption + (oneFile ? " | file " + text(IDC_FILE_PERCENT, "") : std::string()) + " | total " +
                        text(IDC_OVERALL_PERCENT, "0.00%") + " | speed " + text(IDC_OVERALL_SPEED, "0.00x") +
                        " | elapsed " + text(IDC_OVERALL_ELAPSED, "00:00:00") + " | left " +
                        text(IDC_OVERALL_LEFT, "00:00:00");

@@ -27,12 +27,10 @@ CConversionTask& CConversionTask::operator=(const CConversionTask& other)
     return *this;
 }
 
-bool CConversionTask::Convert()
+bool CConversionTask::Convert(std::shared_ptr<RunState> run, StageRings rings)
 {
-    m_run = g_convProg;
-    m_decodeRing = g_decodeRing;
-    m_encodeRing = g_encodeRing;
-    g_currentTask = shared_from_this();
+    m_run = std::move(run);
+    m_rings = std::move(rings);
     m_decoding.store(true, std::memory_order_release);
     // Neither slot may still name a thread of the previous task.
     m_run->m_effectsThread.store(nullptr);

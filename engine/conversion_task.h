@@ -8,10 +8,18 @@
 #include <string>
 #include <vector>
 
+// The two rings between the stages: decoded samples to the effects, processed samples to
+// the encoder.
+struct StageRings {
+    std::shared_ptr<SampleRing> decode;
+    std::shared_ptr<SampleRing> encode;
+};
+
 // One conversion: MP4 source to MP3 destination through three stage threads.
 // Convert runs on a task owned by a shared_ptr: each stage thread holds the task, and
 // the task holds the run state and the two rings it was started with, so a thread that
-// is abandoned after its bound never touches anything freed or reused.
+// is abandoned after its bound never touches anything freed or reused. Several tasks
+// convert at once when each has a run state and rings of its own.
 class CConversionTask : public std::enable_shared_from_this<CConversionTask> {
 public:
     static constexpr uint32_t kNotSet = static_cast<uint32_t>(-1);
@@ -30,8 +38,9 @@ public:
     std::atomic<bool> m_decoding{false};
     std::atomic<bool> m_processing{false};
 
-    // Runs the job on the calling thread; returns when the source stage has ended.
-    bool Convert();
+    // Runs the job on the calling thread with the batch's run state and empty rings;
+    // returns when the source stage has ended.
+    bool Convert(std::shared_ptr<RunState> run, StageRings rings);
     bool CheckSource();
     bool DecodeSource();
     bool RunEffects();
@@ -39,10 +48,10 @@ public:
     bool EncodeMp3();
     float OutputSeconds(uint64_t samples) const;
 
-    // What the stages work with, taken from the globals when Convert starts.
+    // What the stages work with, as Convert was given them.
     RunState& Run() const { return *m_run; }
-    SampleRing& DecodeRing() const { return *m_decodeRing; }
-    SampleRing& EncodeRing() const { return *m_encodeRing; }
+    SampleRing& DecodeRing() const { return *m_rings.decode; }
+    SampleRing& EncodeRing() const { return *m_rings.encode; }
     bool Running() const { return m_run->m_running.load(std::memory_order_acquire); }
     // Posts text at LogError, marks the task failed and clears m_running.
     void Fail(const std::string& text);
@@ -57,17 +66,12 @@ private:
     void StartStageThread(bool (CConversionTask::*body)(), ThreadSlot& slot);
 
     std::shared_ptr<RunState> m_run;
-    std::shared_ptr<SampleRing> m_decodeRing;
-    std::shared_ptr<SampleRing> m_encodeRing;
+    StageRings m_rings;
     std::vector<std::string> m_effectChain;
     std::atomic<bool> m_failed{false};
 };
 
-// The engine's program-wide values. The batch worker sets them between tasks only.
-extern std::shared_ptr<RunState> g_convProg;
-extern std::shared_ptr<CConversionTask> g_currentTask;
-extern std::shared_ptr<SampleRing> g_decodeRing;
-extern std::shared_ptr<SampleRing> g_encodeRing;
+// Which bits of every decoded sample are kept.
 extern uint32_t g_sampleMask;
 
 // The name the encoder library is loaded by.

@@ -3,6 +3,7 @@
 #include "lame_enc/config_check.h"
 
 #include <cstdarg>
+#include <mutex>
 
 namespace {
 
@@ -50,6 +51,10 @@ void ApplyConfig(lame_t lame, const BE_CONFIG& config)
 
 lame_t OpenEncoder(const BE_CONFIG& config)
 {
+    // LAME fills tables that all its encoders share while it sets one up, without a lock:
+    // files that start at once take turns here.
+    static std::mutex setup;
+    std::lock_guard lock(setup);
     lame_t lame = lame_init();
     if (!lame)
         return nullptr;

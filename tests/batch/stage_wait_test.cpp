@@ -58,29 +58,26 @@ TEST(WaitForStage, PausedTimeCountsOnceTheBatchIsStopped)
 
 TEST(BatchRings, ResetForTheNextTaskUnlessAThreadWasAbandonedWithThem)
 {
-    g_decodeRing.reset();
-    g_encodeRing.reset();
-    PrepareRings();
-    ASSERT_TRUE(g_decodeRing && g_encodeRing) << "missing rings are made";
+    BatchRings rings;
+    const StageRings first = rings.Prepare();
+    ASSERT_TRUE(first.decode && first.encode) << "missing rings are made";
 
     const int32_t samples[3] = {1, 2, 3};
-    g_decodeRing->Write(samples, 3);
-    const auto kept = g_decodeRing;
-    PrepareRings();
-    EXPECT_EQ(g_decodeRing, kept) << "reused";
-    EXPECT_EQ(g_decodeRing->Readable(0), 0u) << "and emptied";
+    first.decode->Write(samples, 3);
+    const StageRings kept = rings.Prepare();
+    EXPECT_EQ(kept.decode, first.decode) << "reused";
+    EXPECT_EQ(kept.decode->Readable(0), 0u) << "and emptied";
 
-    g_decodeRing->Write(samples, 3);
-    const auto abandonedDecode = g_decodeRing;
-    const auto abandonedEncode = g_encodeRing;
-    AbandonRings();
-    PrepareRings();
-    EXPECT_NE(g_decodeRing, abandonedDecode);
-    EXPECT_NE(g_encodeRing, abandonedEncode);
-    EXPECT_EQ(abandonedDecode->Readable(0), 3u) << "the abandoned thread's ring is left alone";
-    const auto fresh = g_decodeRing;
-    PrepareRings();
-    EXPECT_EQ(g_decodeRing, fresh) << "the fresh rings are reused afterwards";
+    kept.decode->Write(samples, 3);
+    rings.Abandon();
+    const StageRings fresh = rings.Prepare();
+    EXPECT_NE(fresh.decode, kept.decode);
+    EXPECT_NE(fresh.encode, kept.encode);
+    EXPECT_EQ(kept.decode->Readable(0), 3u) << "the abandoned thread's ring is left alone";
+    EXPECT_EQ(rings.Prepare().decode, fresh.decode) << "the fresh rings are reused afterwards";
+
+    BatchRings other;
+    EXPECT_NE(other.Prepare().decode, fresh.decode) << "each batch has rings of its own";
 }
 
 } // namespace

@@ -52,7 +52,8 @@ TEST(CliConvert, FilesOfEveryKindBecomeMp3sListedOnStandardOutput)
         {"Größe café ñ.mp4", stereo, "Größe café ñ.mp3", 44100, 2},
         {"live.at.home.mp4", stereo, "live.at.home.mp3", 44100, 2},
     };
-    std::vector<std::string> args = {"-o", out};
+    // One file at a time: the paths come in command-line order.
+    std::vector<std::string> args = {"-o", out, "-j", "1"};
     std::string expectedOut;
     for (const auto& c : cases) {
         ASSERT_FALSE(MakeAacMp4(in + "/" + c.name, c.fixture).empty()) << c.name;
@@ -185,8 +186,8 @@ TEST(CliConvert, FoldersAreSearchedAndFilesTakenWhateverTheirName)
     const CliResult r = cli.Run({"-o", out, cli.Home() + "/clip.bin", in});
 
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{out + "/clip.mp3", out + "/a.mp3", out + "/a (2).mp3",
-                                                       out + "/x.mp3", out + "/c.mp3"}));
+    EXPECT_EQ(SortedLines(r.out), (std::vector<std::string>{out + "/a (2).mp3", out + "/a.mp3", out + "/c.mp3",
+                                                             out + "/clip.mp3", out + "/x.mp3"}));
     EXPECT_EQ(r.err.find("notes.txt"), std::string::npos);
 }
 

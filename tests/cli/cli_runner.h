@@ -10,6 +10,8 @@ std::string FileContents(const std::string& path);
 
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
+// The same, sorted: the paths of files converted at once come in the order they end.
+std::vector<std::string> SortedLines(const std::string& text);
 
 struct CliResult {
     int status = -1; // exit status, or -1 when the process did not end by itself

@@ -35,8 +35,8 @@ protected:
         }
         const CliResult first = cli.Run(Args({"--tree"}));
         ASSERT_EQ(first.status, 0) << first.err;
-        EXPECT_EQ(Lines(first.out), (std::vector<std::string>{out + "/album one/01 a.mp3", out + "/top.mp3",
-                                                                out + "/live/set/02 b.mp3", out + "/single.mp3"}));
+        EXPECT_EQ(SortedLines(first.out), (std::vector<std::string>{out + "/album one/01 a.mp3", out + "/live/set/02 b.mp3",
+                                                                      out + "/single.mp3", out + "/top.mp3"}));
     }
 
     std::string Home() const { return cli.Home(); }
@@ -76,7 +76,7 @@ TEST_F(CliTree, SkipExistingConvertsOnlyWhatIsMissing)
     const CliResult again = cli.Run(Args({"--tree", "--skip-existing"}));
 
     EXPECT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(Lines(again.out), (std::vector<std::string>{out + "/album one/01 a.mp3", out + "/live/set/02 b.mp3"}));
+    EXPECT_EQ(SortedLines(again.out), (std::vector<std::string>{out + "/album one/01 a.mp3", out + "/live/set/02 b.mp3"}));
     EXPECT_EQ(FilesBelow(out), layout);
 }
 

@@ -26,7 +26,7 @@ TEST(ConversionControl, PauseHoldsTheEncoderUntilItClears)
     harness.Start(task);
 
     // All the audio waits in the encode ring, and the encoder has taken none of it.
-    ASSERT_TRUE(harness.PumpUntil([&] { return g_encodeRing->Readable(0) == 2u * 88200 && !task->m_processing; }));
+    ASSERT_TRUE(harness.PumpUntil([&] { return harness.Rings().encode->Readable(0) == 2u * 88200 && !task->m_processing; }));
     EXPECT_EQ(harness.State().m_fileDone, 0u);
     EXPECT_EQ(harness.ProgressMessages(), 0u) << "no progress while paused";
 
@@ -81,7 +81,7 @@ TEST(ConversionControl, PauseWithMoreAudioThanTheRingsHoldLosesNothing)
     // A frame of 2048 samples no longer fits in the decode ring, and the encode ring is
     // full but for less than one of libsox's blocks.
     ASSERT_TRUE(harness.PumpUntil([&] {
-        return g_decodeRing->Writable() < 2048 && g_encodeRing->Writable() < 8192 && task->m_decoding;
+        return harness.Rings().decode->Writable() < 2048 && harness.Rings().encode->Writable() < 8192 && task->m_decoding;
     }));
     EXPECT_EQ(harness.State().m_fileDone, 0u);
 

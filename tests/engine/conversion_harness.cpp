@@ -73,13 +73,10 @@ void ConversionHarness::Start(std::shared_ptr<CConversionTask> task)
 {
     m_run->m_running.store(true);
     m_run->m_overallTotal.store(task->m_totalSamples);
-    g_convProg = m_run;
-    g_decodeRing = std::make_shared<SampleRing>(kRingCapacity);
-    g_encodeRing = std::make_shared<SampleRing>(kRingCapacity);
-    m_worker = Thread::Create([run = m_run, out = m_outcome, task] {
-        g_decodeRing->Reset();
-        g_encodeRing->Reset();
-        out->converted = task->Convert();
+    const StageRings rings{std::make_shared<SampleRing>(kRingCapacity), std::make_shared<SampleRing>(kRingCapacity)};
+    m_rings = rings;
+    m_worker = Thread::Create([run = m_run, out = m_outcome, task, rings] {
+        out->converted = task->Convert(run, rings);
         const ThreadHandle effects = run->m_effectsThread.load();
         out->effectsStarted = effects != nullptr;
         out->effectsEnded = WaitForThread(effects, kBoundMs);

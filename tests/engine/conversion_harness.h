@@ -73,6 +73,8 @@ public:
     }
 
     RunState& State() { return *m_run; }
+    // The rings the last started task was given.
+    const StageRings& Rings() const { return m_rings; }
     const TaskOutcome& Outcome() const { return *m_outcome; }
     const std::vector<LogLine>& Logs() const { return m_logs; }
     std::vector<std::string> LinesAt(int level) const;
@@ -84,6 +86,7 @@ private:
     std::shared_ptr<MessageQueue> m_queue;
     std::shared_ptr<RunState> m_run;
     std::shared_ptr<TaskOutcome> m_outcome;
+    StageRings m_rings;
     ThreadHandle m_worker;
     std::vector<LogLine> m_logs;
     size_t m_progress = 0;

@@ -1,0 +1,33 @@
+#pragma once
+#include "batch/batch_view.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// What one lane of a parallel batch shows on the batch's view. A lane alone passes
+// everything on but the closing of the view. Beside other lanes it holds its log lines
+// until its task ended and then adds them together, so the log of each file stays in one
+// piece, and leaves its figures out: the batch shows the sums of all lanes. Converted
+// MP3s are passed on as they are completed, from the lane's worker.
+class LaneView final : public BatchView {
+public:
+    LaneView(std::shared_ptr<BatchView> view, bool alone);
+
+    void SetControlText(int id, const std::string& text) override;
+    void SetProgressBar(int id, int position) override;
+    void AddLogLine(const std::string& text, int level) override;
+    void SetCaption(const std::string& text) override;
+    void SetButtonText(int id, const std::string& text) override;
+    void EnableButton(int id, bool enabled) override;
+    void StartTimer(int id, uint32_t periodMs) override;
+    void EndDialog(int result) override;
+    void TaskEnded() override;
+    void FileConverted(const std::string& destination) override;
+
+private:
+    const std::shared_ptr<BatchView> m_view;
+    const bool m_alone;
+    std::vector<std::pair<std::string, int>> m_held;
+};
