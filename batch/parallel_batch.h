@@ -36,8 +36,9 @@ public:
     // True once the worker of every lane has ended.
     bool LanesEnded() const;
 
-    // Window thread, once the lanes ended and every message was handled: the log's last
-    // lines, the total time or what the stop left unconverted.
+    // Window thread, once the lanes ended or were stopped and every message was handled:
+    // the lines the lanes still hold, then the total time or what a failure left
+    // unconverted.
     void Conclude();
 
     // True once Conclude found every task converted.

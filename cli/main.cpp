@@ -86,8 +86,7 @@ int RunBatch(ParallelBatch& batch, MessageQueue& queue, TerminalView& view)
     }
     while (queue.Pump(0) > 0) {
     }
-    if (!view.Closed())
-        batch.Conclude();
+    batch.Conclude();
     view.Finish();
     if (view.Closed())
         return InterruptedStatus();

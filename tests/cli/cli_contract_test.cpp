@@ -120,7 +120,7 @@ TEST_F(Contract, NullSeparatesThePathsOnStandardOutput)
 {
     const std::string odd = cli.Home() + "/line\nbreak.mp4";
     std::filesystem::copy_file(first, odd);
-    const CliResult r = cli.Run({"-0", "-o", out, odd, second});
+    const CliResult r = cli.Run({"-0", "-j", "1", "-o", out, odd, second});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, out + "/line\nbreak.mp3" + std::string(1, '\0') + out + "/second.mp3" + std::string(1, '\0'));
 }

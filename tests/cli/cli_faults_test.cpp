@@ -77,7 +77,8 @@ TEST_F(Faults, ASourceDeletedBetweenProbingAndConverting)
     const std::string first = MakeAacMp4(cli.Home() + "/first.mp4", longer);
     const std::string doomed = cli.Home() + "/doomed.mp4";
     std::filesystem::copy_file(source, doomed);
-    const pid_t pid = cli.Start({"-o", out, first, doomed, source});
+    // One file at a time: the doomed one is next when it disappears.
+    const pid_t pid = cli.Start({"-j", "1", "-o", out, first, doomed, source});
     for (int waited = 0; waited < 60000 && cli.ErrorSoFar().find("Start a new converting task.") == std::string::npos; waited += 5)
         usleep(5000);
     std::filesystem::remove(doomed);
@@ -114,7 +115,7 @@ TEST_F(Faults, SignalsMidFileCloseTheMp3AndExitWith128PlusTheSignal)
         SCOPED_TRACE(signal);
         const std::string folder = out + "/" + std::to_string(signal);
         const std::string partial = folder + "/long.mp3";
-        const pid_t pid = cli.Start({"-o", folder, first, source});
+        const pid_t pid = cli.Start({"-j", "1", "-o", folder, first, source});
         for (int waited = 0; waited < 60000 && UnfinishedBytes(folder) <= 32 * 1024; waited += 5)
             usleep(5000);
         kill(pid, signal);
@@ -128,6 +129,42 @@ TEST_F(Faults, SignalsMidFileCloseTheMp3AndExitWith128PlusTheSignal)
         const long frames = DecodedMp3Frames(partial);
         EXPECT_GT(frames, 0) << "closed and tagged";
         EXPECT_LT(frames, 60L * 44100);
+    }
+}
+
+// Files converted at once: Ctrl+C stops them all, each MP3 begun is closed and tagged,
+// and the log of each is still shown.
+TEST_F(Faults, CtrlCStopsEveryFileConvertedAtOnce)
+{
+    AacFixture longer;
+    longer.seconds = 60;
+    const std::vector<std::string> sources = {MakeAacMp4(cli.Home() + "/one.mp4", longer),
+                                              MakeAacMp4(cli.Home() + "/two.mp4", longer)};
+    const std::string folder = out + "/both";
+    const pid_t pid = cli.Start({"-j", "2", "-o", folder, sources[0], sources[1], source});
+    auto bothBegun = [&] {
+        int begun = 0;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+            const std::string name = entry.path().filename();
+            begun += name.ends_with(".part") && entry.file_size(ec) > 32 * 1024;
+        }
+        return begun == 2;
+    };
+    for (int waited = 0; waited < 60000 && !bothBegun(); waited += 5)
+        usleep(5000);
+    kill(pid, SIGINT);
+    const CliResult r = cli.Finish(pid);
+
+    EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
+    EXPECT_EQ(r.out, "");
+    for (const std::string& mp4 : sources)
+        EXPECT_TRUE(Logged(r, "Source:  " + mp4 + ".")) << "the log of a stopped file is kept";
+    EXPECT_FALSE(Logged(r, "Source:  " + source + ".")) << "no file starts after the cancel";
+    for (const char* name : {"/one.mp3", "/two.mp3"}) {
+        const long frames = DecodedMp3Frames(folder + name);
+        EXPECT_GT(frames, 0) << name << " closed and tagged";
+        EXPECT_LT(frames, 60L * 44100) << name;
     }
 }
 
