@@ -35,7 +35,7 @@ export -f ffmpeg_each
 export work
 
 export XDG_CONFIG_HOME="$work/config" HOME="$work"
-read -r ours ours_kb < <(measure "$cli" -q -b 128 -o "$work/ours" "$work/in")
+read -r ours ours_kb < <(measure "$cli" -q -j 1 -b 128 -o "$work/ours" "$work/in")
 read -r ff ff_kb < <(measure bash -c ffmpeg_each)
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }

@@ -41,7 +41,7 @@ timed() {
 sum() { awk -v a="$1" -v b="$2" 'BEGIN { print a + b }'; }
 cli_wall=0 cli_cpu=0 win_wall=0 win_cpu=0
 for round in $(seq 1 "$rounds"); do
-  read -r cw cc < <(timed "$work/cli$round" "$cli" -q -o "$work/cli$round" "${files[@]}")
+  read -r cw cc < <(timed "$work/cli$round" "$cli" -q -j 1 -o "$work/cli$round" "${files[@]}")
   read -r ww wc < <(timed "$work/win$round" "$driver" -o "$work/win$round" "${files[@]}")
   printf '  round %d: tonvera-cli %6.2f s (cpu %5.2f s), window %6.2f s (cpu %5.2f s)\n' \
     "$round" "$cw" "$cc" "$ww" "$wc"
