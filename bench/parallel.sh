@@ -12,12 +12,9 @@ cli="$build/bin/tonvera-cli"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/in" "$work/ffmpeg"
-for i in $(seq -w 1 20); do
-  ffmpeg -nostdin -v error -f lavfi \
-    -i "aevalsrc=0.4*sin((300+20*$i)*2*PI*t)+0.1*random(0)|0.4*sin((450+20*$i)*2*PI*t):s=44100:d=60" \
-    -c:a aac -b:a 128k "$work/in/track$i.mp4"
-done
+mkdir -p "$work/ffmpeg"
+. "$(dirname "$0")/minute_tracks.sh"
+minute_tracks "$work/in" 20
 
 # Runs a command under /usr/bin/time; prints "seconds peak_kib".
 measure() {
