@@ -215,10 +215,18 @@ void CConvProgWindow::SetControlText(int id, const QString& text)
         label->setToolTip(text);
 }
 
+// QProgressBar::setValue repaints the bar (and the group box under it) at once; with
+// its updates held around the call, the bar is painted with the figures of the same
+// report in the window's next paint instead.
 void CConvProgWindow::SetProgressBar(int id, int position)
 {
-    if (auto* bar = qobject_cast<QProgressBar*>(GetDlgItem(id)))
-        bar->setValue(std::clamp(position, 0, 100));
+    auto* bar = qobject_cast<QProgressBar*>(GetDlgItem(id));
+    const int value = std::clamp(position, 0, 100);
+    if (!bar || bar->value() == value)
+        return;
+    bar->setUpdatesEnabled(false);
+    bar->setValue(value);
+    bar->setUpdatesEnabled(true);
 }
 
 void CConvProgWindow::AddLogLine(const QString& text, int level)
