@@ -200,14 +200,27 @@ void CConvProgWindow::ConnectButtons()
         connect(clear, &QPushButton::clicked, this, &CConvProgWindow::OnClearButton);
 }
 
-QPushButton* CConvProgWindow::Button(int id) const
+QPushButton* CConvProgWindow::Button(int id)
 {
-    return qobject_cast<QPushButton*>(GetDlgItem(id));
+    return qobject_cast<QPushButton*>(Control(id));
+}
+
+// The batch sets a handful of figures ten times a second; a control is looked up among
+// the window's children once, then kept (the controls live as long as the window).
+QWidget* CConvProgWindow::Control(int id)
+{
+    const auto known = m_controls.find(id);
+    if (known != m_controls.end())
+        return known->second;
+    QWidget* control = GetDlgItem(id);
+    if (control)
+        m_controls.emplace(id, control);
+    return control;
 }
 
 void CConvProgWindow::SetControlText(int id, const QString& text)
 {
-    auto* label = qobject_cast<QLabel*>(GetDlgItem(id));
+    auto* label = qobject_cast<QLabel*>(Control(id));
     if (!label)
         return;
     label->setText(text);
@@ -215,10 +228,18 @@ void CConvProgWindow::SetControlText(int id, const QString& text)
         label->setToolTip(text);
 }
 
+// QProgressBar::setValue repaints the bar (and the group box under it) at once; with
+// its updates held around the call, the bar is painted with the figures of the same
+// report in the window's next paint instead.
 void CConvProgWindow::SetProgressBar(int id, int position)
 {
-    if (auto* bar = qobject_cast<QProgressBar*>(GetDlgItem(id)))
-        bar->setValue(std::clamp(position, 0, 100));
+    auto* bar = qobject_cast<QProgressBar*>(Control(id));
+    const int value = std::clamp(position, 0, 100);
+    if (!bar || bar->value() == value)
+        return;
+    bar->setUpdatesEnabled(false);
+    bar->setValue(value);
+    bar->setUpdatesEnabled(true);
 }
 
 void CConvProgWindow::AddLogLine(const QString& text, int level)
@@ -231,8 +252,8 @@ void CConvProgWindow::AddLogLine(const QString& text, int level)
     }
 }
 
-// A flood of lines costs one layout and one repaint per batch, and the description
-// column is measured against the new lines only.
+// A flood of lines is appended as one change to the list (one layout, one repaint of
+// what changed), and the description column is measured against the new lines only.
 void CConvProgWindow::FlushLog()
 {
     m_flushQueued = false;
@@ -241,23 +262,23 @@ void CConvProgWindow::FlushLog()
     const QFontMetrics metrics = m_log->fontMetrics();
     const LogColors colors = LogColorsFor(m_log->palette());
     const int padding = 2 * (m_log->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_log) + 1) + 6;
-    m_log->SetRedraw(false);
+    const size_t levelsBefore = m_levels.size();
+    const int first = m_log->GetItemCount();
+    std::vector<ReportRowData> rows;
+    rows.reserve(m_pendingLines.size());
     for (const PendingLine& line : m_pendingLines) {
         m_levels.push_back(line.level);
-        const int row = m_log->InsertRow(LVIF_TEXT | LVIF_PARAM, m_log->GetItemCount(), QString(), 0, 0, -1,
-                                         &m_levels.back());
-        if (row < 0) {
-            m_levels.pop_back();
-            continue;
-        }
-        m_log->SetCellText(row, 1, line.number);
-        m_log->SetCellText(row, 2, line.time);
-        m_log->SetCellText(row, kDescriptionColumn, line.text);
-        ColourRow(row, colors);
+        ReportRowData row;
+        row.texts = {QString(), line.number, line.time, line.text};
+        row.textColors.assign(std::size(kColumns), RefFromColor(colors.TextFor(line.level)));
+        row.backColors.assign(std::size(kColumns), RefFromColor(colors.BackFor(first + int(rows.size()))));
+        row.userData = &m_levels.back();
+        rows.push_back(std::move(row));
         m_pendingWidth = std::max(m_pendingWidth, metrics.horizontalAdvance(line.text) + padding);
     }
     m_pendingLines.clear();
-    m_log->SetRedraw(true);
+    if (m_log->AppendRows(std::move(rows)) < 0)
+        m_levels.resize(levelsBefore);
     m_log->scrollToBottom();
     // While the batch's timer runs it fits the column once a second; otherwise now.
     if (!m_logTimer.isActive())

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CReportCtrl;
@@ -74,11 +75,13 @@ private:
     void OnLogTimer();
     void OnAbortTimer();
     void OpenOutputFolder();
-    QPushButton* Button(int id) const;
+    QPushButton* Button(int id);
+    QWidget* Control(int id);
 
     std::shared_ptr<CConvProg> m_prog;
     std::string m_outputFolder;
     CReportCtrl* m_log = nullptr;
+    std::unordered_map<int, QWidget*> m_controls;
     std::vector<PendingLine> m_pendingLines;
     bool m_flushQueued = false;
     // The level of every row, in row order; each row's item data points at its entry.

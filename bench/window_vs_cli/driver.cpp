@@ -12,6 +12,7 @@
 #include "library/info_cells.h"
 #include "platform/message_box.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -19,7 +20,6 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QStyleFactory>
-#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -94,17 +94,21 @@ int main(int argc, char** argv)
     const QString wanted = parser.value(state);
     bool done = false;
     bool saved = true;
-    QTimer hand;
-    QObject::connect(&hand, &QTimer::timeout, [&] {
-        if (done || !Ready(window, *prog, wanted))
-            return;
-        done = true;
+    // The hand looks each time the window has handled what woke it, just before the
+    // window thread sleeps again, so it adds no wake-up of its own; it acts from a
+    // queued call, outside the dispatcher's signal.
+    const auto act = [&] {
         window.FlushLog();
         if (parser.isSet(screenshot))
             saved = window.grab().save(parser.value(screenshot), "PNG");
         qobject_cast<QPushButton*>(window.GetDlgItem(IDC_CANCEL_BUTTON))->click();
+    };
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &window, [&] {
+        if (done || !Ready(window, *prog, wanted))
+            return;
+        done = true;
+        QMetaObject::invokeMethod(&window, act, Qt::QueuedConnection);
     });
-    hand.start(wanted == "running" ? 100 : 20);
     window.DoModal();
     SetMessageBoxes(nullptr);
     const bool asked = wanted == "running" || (parser.isSet(missing) ? prog->Stopped() : prog->Finished());

@@ -8,6 +8,8 @@
 #include "ui/report/report_ctrl.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QScreen>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -203,6 +205,37 @@ TEST(ProgressWindow, ControlsFollowTheWindowSize)
     EXPECT_GT(geometry(1088).left(), figure.left());
     EXPECT_EQ(geometry(1088).top(), figure.top());
     EXPECT_EQ(geometry(1094), caption) << "the captions are not registered";
+}
+
+// What the window shows on the screen (its backing store) where the control lies.
+QImage OnScreen(const QWidget& control)
+{
+    const QPoint at = control.mapTo(control.window(), QPoint());
+    return control.screen()
+        ->grabWindow(control.window()->winId(), at.x(), at.y(), control.width(), control.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// A bar's new value is painted with the window's next paint, not dropped: after the
+// events, the screen shows what a fresh rendering of that part of the window shows.
+TEST(ProgressWindow, EveryNewBarValueReachesTheScreen)
+{
+    CConvProgWindow window;
+    ASSERT_TRUE(window.Create());
+    window.show();
+    for (const int id : {IDC_FILE_BAR, IDC_OVERALL_BAR}) {
+        auto* bar = qobject_cast<QProgressBar*>(window.GetDlgItem(id));
+        ASSERT_NE(bar, nullptr);
+        const QRect area(bar->mapTo(&window, QPoint()), bar->size());
+        for (const int value : {37, 38, 100, 0, 64}) {
+            SCOPED_TRACE(value);
+            window.SetProgressBar(id, value);
+            EXPECT_EQ(bar->value(), value);
+            const QImage wanted = window.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_TRUE(PumpUntil([&] { return OnScreen(*bar) == wanted; }, 5000));
+        }
+    }
 }
 
 // Nothing readable to convert: no window opens and nothing is written.
