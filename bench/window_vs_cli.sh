@@ -17,12 +17,8 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/in"
-for i in $(seq -w 1 10); do
-  ffmpeg -nostdin -v error -f lavfi \
-    -i "aevalsrc=0.4*sin((300+20*$i)*2*PI*t)+0.1*random(0)|0.4*sin((450+20*$i)*2*PI*t):s=44100:d=60" \
-    -c:a aac -b:a 128k "$work/in/track$i.mp4"
-done
+. "$(dirname "$0")/minute_tracks.sh"
+minute_tracks "$work/in" 10
 files=("$work"/in/*.mp4)
 # Both read the same default settings from a Config.ini of their own.
 export XDG_CONFIG_HOME="$work/config" HOME="$work" QT_QPA_PLATFORM=offscreen
