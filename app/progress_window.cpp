@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 
@@ -142,8 +143,12 @@ bool CConvProgWindow::OnInitDialog()
     NameControls();
     ConnectButtons();
     placementStore.Restore(this, placementKey, kPlacementSection);
-    if (m_prog)
-        m_prog->StartBatch();
+    // The batch starts once the window is shown and its event loop runs, so the first
+    // figures and lines land in a window on screen; the worker never waits for it.
+    QTimer::singleShot(0, this, [this] {
+        if (m_prog && isVisible())
+            m_prog->StartBatch();
+    });
     return result;
 }
 

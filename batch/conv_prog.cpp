@@ -68,7 +68,6 @@ unsigned CConvProg::BatchThreadProc(const std::shared_ptr<CConvProg>& prog)
 
 void CConvProg::RunBatch()
 {
-    Sleep(m_startDelayMs);
     m_view->StartTimer(kLogTimer, 1000);
     m_batchStartTick.store(GetTickCount());
     size_t index = 0;

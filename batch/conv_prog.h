@@ -44,9 +44,6 @@ public:
     // time not counted), and on cancel. Set before StartBatch.
     uint32_t m_stageWaitMs = 10000;
     uint32_t m_cancelWaitMs = 1000;
-    // How long the worker lets the window settle before the first task. Set before
-    // StartBatch; a batch without a window waits for nothing.
-    uint32_t m_startDelayMs = 500;
 
     // Window thread, as the window initialises: counters, the first progress message,
     // m_running, then the worker.

@@ -52,7 +52,6 @@ ParallelBatch::ParallelBatch(std::vector<CConversionTask> tasks, size_t lanes, s
         auto lane = std::make_shared<CConvProg>(laneView, std::make_shared<LaneTarget>(target, i));
         lane->m_feed = m_feed;
         lane->m_reportsBatchEnd = false;
-        lane->m_startDelayMs = 0;
         lane->m_overallTotal.store(m_totalSamples);
         m_laneViews.push_back(laneView);
         m_lanes.push_back(lane);
