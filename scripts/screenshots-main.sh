@@ -17,8 +17,8 @@ trap 'rm -rf "$WORK"' EXIT
 MEDIA="$WORK/media"
 mkdir -p "$MEDIA"
 i=0
-for spec in "44100 2 95" "48000 1 12" "22050 2 240" "32000 2 61" "44100 6 33"; do
-  read -r rate channels seconds <<<"$spec"
+for track in "44100 2 95" "48000 1 12" "22050 2 240" "32000 2 61" "44100 6 33"; do
+  read -r rate channels seconds <<<"$track"
   i=$((i + 1))
   ffmpeg -loglevel error -f lavfi -i "sine=frequency=$((220 * i)):sample_rate=$rate:duration=$seconds" \
     -ac "$channels" -c:a aac -b:a 64k "$MEDIA/track $i.m4a"

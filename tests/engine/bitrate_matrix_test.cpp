@@ -24,9 +24,9 @@ int LoggedBitrate(const std::vector<std::string>& warnings, int asked, uint32_t 
 
 TEST(BitrateMatrix, EveryFrequencyConvertsWithEveryBitrate)
 {
-    AacFixture spec;
-    spec.seconds = 0.1;
-    const std::string source = Fixture("matrix.mp4", spec);
+    AacFixture fixture;
+    fixture.seconds = 0.1;
+    const std::string source = Fixture("matrix.mp4", fixture);
     ASSERT_FALSE(source.empty());
     TempDir out;
     for (uint32_t frequency : FrequencyTable) {

@@ -147,9 +147,9 @@ TEST(OutputFile, ANameTakenWhileTheTaskRanGoesToTheNextFreeName)
 TEST(OutputFile, AFailedTaskRemovesItsUnfinishedFileAndSaysSo)
 {
     TempDir dir;
-    AacFixture spec = Stereo(4);
-    spec.moovFirst = true;
-    const std::string whole = ReadAll(Fixture("output-index-first.mp4", spec));
+    AacFixture indexFirst = Stereo(4);
+    indexFirst.moovFirst = true;
+    const std::string whole = ReadAll(Fixture("output-index-first.mp4", indexFirst));
     const std::string source = dir / "truncated.mp4";
     WriteAll(source, whole.substr(0, whole.size() * 2 / 3));
     ConversionHarness harness;

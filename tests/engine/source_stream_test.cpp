@@ -77,10 +77,10 @@ bool SignalSbr(const std::string& path, uint8_t sbrRateIndex)
 TEST(SourceStream, ADurationTooShortInTheFirstHalfWarnsOnceAndTheTaskConverts)
 {
     TempDir dir;
-    AacFixture spec;
-    spec.seconds = 2;
+    AacFixture fixture;
+    fixture.seconds = 2;
     const std::string source = dir / "durations.mp4";
-    WriteAll(source, ReadAll(Fixture("stream-stereo.mp4", spec)));
+    WriteAll(source, ReadAll(Fixture("stream-stereo.mp4", fixture)));
     ASSERT_TRUE(RewriteDurations(source, 5, 1000));
     const long units = AacFrames(source);
     ASSERT_GT(units, 10);
@@ -100,11 +100,11 @@ TEST(SourceStream, ADurationTooShortInTheFirstHalfWarnsOnceAndTheTaskConverts)
 TEST(SourceStream, ExplicitSbrFramesAre2048SamplesLong)
 {
     TempDir dir;
-    AacFixture spec;
-    spec.seconds = 2;
-    spec.rate = 22050;
+    AacFixture fixture;
+    fixture.seconds = 2;
+    fixture.rate = 22050;
     const std::string source = dir / "sbr.mp4";
-    WriteAll(source, ReadAll(Fixture("stream-22050.mp4", spec)));
+    WriteAll(source, ReadAll(Fixture("stream-22050.mp4", fixture)));
     ASSERT_TRUE(SignalSbr(source, 4)); // 44100 Hz
     const long units = AacFrames(source);
     ASSERT_GT(units, 40);
