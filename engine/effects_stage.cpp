@@ -50,7 +50,7 @@ int OutputFlow(sox_effect_t* effect, const sox_sample_t* in, sox_sample_t*, size
             *outCount = 0;
             return SOX_SUCCESS;
         }
-        Sleep(1);
+        Sleep(kRoomWaitMs);
     }
     return SOX_EOF;
 }

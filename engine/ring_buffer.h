@@ -99,4 +99,9 @@ private:
 
 constexpr uint32_t kRingCapacity = 1048576;
 
+// How long a stage waits before it looks again for room in a full ring. A full ring
+// holds seconds of sound, far more than its reader takes in this time; a longer wait
+// spares the processor the wake-ups of a producer that is ahead.
+constexpr uint32_t kRoomWaitMs = 5;
+
 using SampleRing = RingBuffer<int32_t, 1>;

@@ -110,7 +110,7 @@ bool WriteFrame(CConversionTask& task, const double* decoded, uint32_t count, in
     while (ring.Writable() < count) {
         if (!task.Running())
             return false;
-        Sleep(1);
+        Sleep(kRoomWaitMs);
     }
     if (decoded) {
         ConvertDoublesToSamples(decoded, buffer, count);
