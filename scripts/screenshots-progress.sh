@@ -14,7 +14,7 @@ mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/in"
-for track in "short1 60 440" "short2 60 660" "long 600 520"; do
+for track in "short1 60 440" "short2 60 660" "long 1800 520"; do
   set -- $track
   ffmpeg -nostdin -v error -f lavfi -i "sine=frequency=$3:sample_rate=44100:duration=$2" -ac 2 \
     -c:a aac -b:a 128k "$work/in/$1.mp4"
