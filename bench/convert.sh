@@ -5,22 +5,13 @@
 set -euo pipefail
 build=${1:-build}
 minutes=${2:-10}
-cli="$build/bin/tonvera-cli"
-[ -x "$cli" ] || { echo "no $cli: build first" >&2; exit 2; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/common.sh"
+bench_start "$build"
 secs=$((minutes * 60))
 
 ffmpeg -nostdin -v error -f lavfi -i "aevalsrc=0.4*sin(440*2*PI*t)+0.2*sin(3000*2*PI*t)|0.4*sin(550*2*PI*t)+0.1*random(0):s=44100:d=$secs" \
   -c:a aac -b:a 128k "$work/in.mp4"
 ffmpeg -nostdin -v error -i "$work/in.mp4" "$work/in.wav"
-
-# Runs a command under /usr/bin/time; prints "seconds peak_kib".
-measure() {
-  /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/stderr" || { cat "$work/stderr" >&2; exit 1; }
-  cat "$work/time"
-}
 
 export XDG_CONFIG_HOME="$work/config" HOME="$work"
 read -r ours ours_kb < <(measure "$cli" -q -b 128 -o "$work/ours" "$work/in.mp4")
@@ -28,7 +19,6 @@ read -r ff ff_kb < <(measure ffmpeg -nostdin -v error -y -i "$work/in.mp4" -af l
   -c:a libmp3lame -b:a 128k -compression_level 9 "$work/ffmpeg.mp3")
 read -r lame lame_kb < <(measure lame --quiet -b 128 --cbr -q 9 "$work/in.wav" "$work/lame.mp3")
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 echo "convert: ${minutes} min stereo 44100 Hz AAC -> MP3 128 kbit/s"
 printf '  tonvera-cli      %6.2f s  peak %7d KiB\n' "$ours" "$ours_kb"
 printf '  ffmpeg           %6.2f s  peak %7d KiB\n' "$ff" "$ff_kb"

@@ -7,20 +7,10 @@
 # Usage: bench/parallel.sh BUILD_DIR
 set -euo pipefail
 build=${1:-build}
-cli="$build/bin/tonvera-cli"
-[ -x "$cli" ] || { echo "no $cli: build first" >&2; exit 2; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/common.sh"
+bench_start "$build"
 mkdir -p "$work/ffmpeg"
-. "$(dirname "$0")/minute_tracks.sh"
 minute_tracks "$work/in" 20
-
-# Runs a command under /usr/bin/time; prints "seconds peak_kib".
-measure() {
-  /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/stderr" || { cat "$work/stderr" >&2; exit 1; }
-  cat "$work/time"
-}
 
 ffmpeg_one() {
   ffmpeg -nostdin -v error -y -i "$1" -af lowpass=f=7000,highpass=f=100 \
@@ -38,7 +28,6 @@ for folder in one two ffmpeg; do
   [ "$made" -eq 20 ] || { echo "$folder: $made MP3 files, not 20" >&2; exit 1; }
 done
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 echo "parallel: 20 files of 1 min stereo 44100 Hz AAC -> MP3 128 kbit/s, $(nproc) processors"
 printf '  tonvera-cli -j 1         %6.2f s  peak %7d KiB\n' "$one" "$one_kb"
 printf '  tonvera-cli -j 2         %6.2f s  peak %7d KiB\n' "$two" "$two_kb"

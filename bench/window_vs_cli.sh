@@ -17,7 +17,7 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/minute_tracks.sh"
+. "$(dirname "$0")/common.sh"
 minute_tracks "$work/in" 10
 files=("$work"/in/*.mp4)
 # Both read the same default settings from a Config.ini of their own.
