@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 
 namespace {
 
@@ -46,6 +47,14 @@ int ShowOnThisThread(const std::string& text, const std::string& caption, unsign
 
 int QtMessageBoxes::Show(const std::string& text, const std::string& caption, unsigned flags)
 {
+    // A box that only tells something is queued for the window thread: a worker never
+    // waits on that thread for an OK. A question has to wait for its answer.
+    QObject* app = QCoreApplication::instance();
+    if (!AsksYesNo(flags) && app && app->thread() != QThread::currentThread()) {
+        QMetaObject::invokeMethod(
+            app, [text, caption, flags] { ShowOnThisThread(text, caption, flags); }, Qt::QueuedConnection);
+        return IDOK;
+    }
     int answer = AsksYesNo(flags) ? IDNO : IDOK;
     RunOnObjectThread(QCoreApplication::instance(), [&] { answer = ShowOnThisThread(text, caption, flags); });
     return answer;

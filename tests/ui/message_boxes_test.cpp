@@ -1,5 +1,6 @@
 #include "ui_test_support.h"
 
+#include "platform/ticks.h"
 #include "ui/qt_message_boxes.h"
 
 #include <QAbstractButton>
@@ -46,7 +47,7 @@ void AnswerWhenShown(const BoxCase& c, QThread** shownOn)
     poll->start();
 }
 
-TEST(QtMessageBoxes, AWorkersBoxIsShownOnTheUiThreadWithTheFlagsMappedAndWaitsForTheAnswer)
+TEST(QtMessageBoxes, AWorkersBoxIsShownOnTheUiThreadWithTheFlagsMappedAndOnlyAQuestionWaits)
 {
     const BoxCase cases[] = {
         {MB_OK, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok, IDOK},
@@ -63,7 +64,14 @@ TEST(QtMessageBoxes, AWorkersBoxIsShownOnTheUiThreadWithTheFlagsMappedAndWaitsFo
         QThread* shownOn = nullptr;
         AnswerWhenShown(c, &shownOn);
         std::thread worker([&] { answer = boxes.Show("Fail to Save!", "Tonvera", c.flags); });
-        EXPECT_TRUE(PumpUntil([&] { return answer.load() != 0; }));
+        if (c.answer == IDOK) {
+            // Nothing pumps the UI thread yet: a worker's OK box must not wait for it.
+            const uint32_t start = GetTickCount();
+            while (answer.load() == 0 && GetTickCount() - start < 5000)
+                Sleep(5);
+            EXPECT_EQ(answer.load(), IDOK) << "the worker waited for the UI thread";
+        }
+        EXPECT_TRUE(PumpUntil([&] { return answer.load() != 0 && shownOn != nullptr; }));
         worker.join();
         EXPECT_EQ(shownOn, QThread::currentThread());
         EXPECT_EQ(answer.load(), c.answer);
