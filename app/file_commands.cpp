@@ -20,11 +20,6 @@ namespace {
 
 constexpr int kPropertiesTimeoutMs = 3000;
 
-std::string Native(const QString& text)
-{
-    return QFile::encodeName(text).toStdString();
-}
-
 std::vector<const FileEntry*> SelectedEntries(const CReportCtrl& list, const FileList& files)
 {
     std::vector<const FileEntry*> entries;
@@ -64,6 +59,11 @@ QString RowPath(const CReportCtrl& list, int row)
     return list.GetCellText(row, kPathColumn) + list.GetCellText(row, kNameColumn);
 }
 
+std::string NativePath(const QString& text)
+{
+    return QFile::encodeName(text).toStdString();
+}
+
 OpenResult OpenListedFile(const QString& path)
 {
     const QFileInfo info(path);
@@ -99,7 +99,7 @@ bool RenameListedFile(const QString& folder, const QString& oldName, const QStri
 {
     if (folder.isEmpty())
         return false;
-    return RenameFileNoReplace(Native(folder), Native(oldName), Native(newName));
+    return RenameFileNoReplace(NativePath(folder), NativePath(oldName), NativePath(newName));
 }
 
 bool RemoveListedRow(CReportCtrl& list, FileList& files, const FileEntry* entry)

@@ -2,6 +2,7 @@
 #include "app/file_list.h"
 
 #include <QString>
+#include <string>
 
 class CReportCtrl;
 class QWidget;
@@ -16,6 +17,8 @@ FileEntry* RowEntry(const CReportCtrl& list, const FileList& files, int row);
 int FindRowOf(const CReportCtrl& list, const FileEntry* entry);
 // Path cell followed by Name cell.
 QString RowPath(const CReportCtrl& list, int row);
+// A name or path as the file system spells it (the local 8-bit encoding).
+std::string NativePath(const QString& text);
 
 enum class OpenResult { Opened, NotFound, NotRegular, NoApplication };
 // Opens a regular file with the desktop's opener (never through a shell).

@@ -6,7 +6,6 @@
 #include "ui/report/report_ctrl.h"
 #include "ui/window_message.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QTimer>
@@ -25,11 +24,6 @@ const char* const kRenameError = "Fail to Rename File!";
 const char* const kNotFoundQuestion = "File NOT Found!  Remove It from the List?";
 const char* const kNoApplication = "There is no application associated with the given file name extension.";
 const char* const kNotRegular = "Only regular files can be opened.";
-
-std::string Native(const QString& text)
-{
-    return QFile::encodeName(text).toStdString();
-}
 
 } // namespace
 
@@ -105,7 +99,7 @@ void FileListPanel::AddFiles(const QStringList& paths)
     std::vector<std::string> native;
     native.reserve(size_t(paths.size()));
     for (const QString& path : paths)
-        native.push_back(Native(path));
+        native.push_back(NativePath(path));
     if (!m_loader->Start(std::move(native)))
         return;
     m_files.SetLoading(true);
@@ -230,8 +224,8 @@ std::vector<ListedFile> FileListPanel::Files(bool selectedOnly) const
         const FileEntry* entry = RowEntry(*m_list, m_files, row);
         if (!entry)
             continue;
-        files.push_back(ListedFile{Native(m_list->GetCellText(row, kPathColumn)),
-                                   Native(m_list->GetCellText(row, kNameColumn)), *entry});
+        files.push_back(ListedFile{NativePath(m_list->GetCellText(row, kPathColumn)),
+                                   NativePath(m_list->GetCellText(row, kNameColumn)), *entry});
     }
     return files;
 }

@@ -106,8 +106,8 @@ bool ReadFileRow(const std::string& path, FileRow& row)
         SetMime(row, mimes.mimeTypeForName(QString::fromLatin1(SpecialMimeType(status.type()))));
         return true;
     }
-    const uintmax_t bytes = fs::file_size(path, error);
-    row.entry.sizeMB = error ? 0.0 : double(bytes) / kBytesPerMB;
+    // The QFileInfo above has read the file's status already; asking again costs a stat.
+    row.entry.sizeMB = double(info.size()) / kBytesPerMB;
     row.type = TypeText(row.name);
     // By name first: the probe below reads the file anyway.
     SetMime(row, mimes.mimeTypeForFile(qpath, QMimeDatabase::MatchExtension));

@@ -37,7 +37,7 @@ SingleInstance::SingleInstance(const QString& name, const QString& folder, QObje
     : QObject(parent)
     , m_folder(folder.isEmpty() ? RuntimeFolder() : folder)
     , m_name(name)
-    , m_lock(QDir(m_folder).filePath(name + ".lock"))
+    , m_lock(LockPath())
 {
     // The lock never ages out while its owner lives; an owner that died leaves it stale.
     m_lock.setStaleLockTime(0);
