@@ -65,28 +65,23 @@ sox_effect_handler_t g_outputHandler = {
 const sox_encodinginfo_t kChainEncoding = {
     SOX_ENCODING_SIGN2, 32, 0, sox_option_no, sox_option_no, sox_option_no, sox_false};
 
-// The library effects the chain uses, looked up once.
-struct LibraryEffects {
-    const sox_effect_handler_t* channels = nullptr;
-    const sox_effect_handler_t* rate = nullptr;
-    const sox_effect_handler_t* lowpass = nullptr;
-    const sox_effect_handler_t* highpass = nullptr;
-};
-
-// sox_find_effect asks every effect it passes for its handler, and some of them build
-// their help text on that first call without a lock: two conversions starting at once
-// would write it together. Only this one thread ever looks an effect up.
-const LibraryEffects& InitSoxOnce()
+void InitSoxOnce()
 {
-    static LibraryEffects effects;
     static std::once_flag once;
     std::call_once(once, [] {
         InstallSoxMessageHandler();
         sox_init();
-        effects = {sox_find_effect("channels"), sox_find_effect("rate"), sox_find_effect("lowpass"),
-                   sox_find_effect("highpass")};
     });
-    return effects;
+}
+
+// sox_find_effect asks every effect it passes for its handler, and some of them build
+// their help text on that first call without a lock: two conversions starting at once
+// would write it together. Lookups take turns.
+const sox_effect_handler_t* FindLibraryEffect(const char* name)
+{
+    static std::mutex lookup;
+    std::lock_guard lock(lookup);
+    return sox_find_effect(name);
 }
 
 struct ChainDeleter {
@@ -123,12 +118,13 @@ public:
         return true;
     }
 
-    bool AddLibrary(const sox_effect_handler_t* handler, const std::string& argument)
+    bool AddLibrary(const char* name, const std::string& argument)
     {
+        const sox_effect_handler_t* handler = FindLibraryEffect(name);
         sox_effect_t* effect = handler ? sox_create_effect(handler) : nullptr;
         if (!effect)
             return false;
-        Add(effect, argument.c_str(), std::string(handler->name) + " " + argument);
+        Add(effect, argument.c_str(), std::string(name) + " " + argument);
         return true;
     }
 
@@ -166,7 +162,7 @@ bool CConversionTask::RunEffects()
 {
     m_processing.store(true, std::memory_order_release);
     try {
-        const LibraryEffects& library = InitSoxOnce();
+        InitSoxOnce();
         SoxMessagesTo messages(this);
         ChainPtr chain(sox_create_effects_chain(&kChainEncoding, &kChainEncoding));
         const sox_signalinfo_t source = {
@@ -174,10 +170,10 @@ bool CConversionTask::RunEffects()
         ChainBuilder builder(chain.get(), source, m_effectChain);
         bool built = chain && builder.AddOwn(&g_inputHandler, this);
         if (built && m_channels != m_sourceChannels)
-            built = builder.AddLibrary(library.channels, std::to_string(m_channels));
+            built = builder.AddLibrary("channels", std::to_string(m_channels));
         if (built && m_rate != m_sourceRate)
-            built = builder.AddLibrary(library.rate, std::to_string(m_rate));
-        built = built && builder.AddLibrary(library.lowpass, "7000") && builder.AddLibrary(library.highpass, "100") &&
+            built = builder.AddLibrary("rate", std::to_string(m_rate));
+        built = built && builder.AddLibrary("lowpass", "7000") && builder.AddLibrary("highpass", "100") &&
                 builder.AddOwn(&g_outputHandler, this);
         if (!built) {
             Fail(kEffectsFailed);
