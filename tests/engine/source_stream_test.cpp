@@ -48,16 +48,11 @@ bool RewriteDurations(const std::string& path, uint32_t first, uint32_t rest)
 bool SignalSbr(const std::string& path, uint8_t sbrRateIndex)
 {
     std::string bytes = ReadWholeFile(path);
-    size_t at = bytes.find("esds");
-    at = at == std::string::npos ? at : bytes.find('\x05', at);
-    if (at == std::string::npos)
+    const size_t config = FindDecoderConfig(bytes);
+    if (config == std::string::npos || static_cast<uint8_t>(bytes[config + 2]) != 0x56 ||
+        static_cast<uint8_t>(bytes[config + 3]) != 0xE5)
         return false;
-    for (++at; at < bytes.size() && static_cast<uint8_t>(bytes[at]) == 0x80;)
-        ++at;
-    if (at + 6 > bytes.size() || bytes[at] != 5 || static_cast<uint8_t>(bytes[at + 3]) != 0x56 ||
-        static_cast<uint8_t>(bytes[at + 4]) != 0xE5)
-        return false;
-    bytes[at + 5] = static_cast<char>(0x80 | sbrRateIndex << 3);
+    bytes[config + 4] = static_cast<char>(0x80 | sbrRateIndex << 3);
     WriteWholeFile(path, bytes);
     return true;
 }
