@@ -1,6 +1,7 @@
 #include "filelist_tests.h"
 
 #include "app/file_loader.h"
+#include "file_bytes.h"
 #include "filelist_support.h"
 #include "fixtures.h"
 #include "temp_dir.h"
@@ -8,17 +9,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <fcntl.h>
-#include <fstream>
 #include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-void Write(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // Reads the path on another thread so that a reader stuck in a FIFO fails the test
 // instead of hanging it; a stuck reader is set free by opening the FIFO's other end.
@@ -90,11 +85,11 @@ void FileLoaderTest::probesARealFile()
 void FileLoaderTest::takesWildcardCharactersLiterally()
 {
     TempDir dir;
-    Write(dir / "a*.mp4", "12");
-    Write(dir / "ab.mp4", "1234");
-    Write(dir / "[ab].mp4", "123456");
-    Write(dir / "a.mp4", "12345678");
-    Write(dir / "x.mp4", "1");
+    WriteWholeFile(dir / "a*.mp4", "12");
+    WriteWholeFile(dir / "ab.mp4", "1234");
+    WriteWholeFile(dir / "[ab].mp4", "123456");
+    WriteWholeFile(dir / "a.mp4", "12345678");
+    WriteWholeFile(dir / "x.mp4", "1");
     const struct {
         const char* name;
         double bytes;
@@ -127,7 +122,7 @@ void FileLoaderTest::typeIsTheUpperCaseExtension()
     TempDir dir;
     const std::string path = dir / name.toStdString();
     if (damaged) {
-        Write(path, "not an MP4 file at all");
+        WriteWholeFile(path, "not an MP4 file at all");
     } else {
         const std::string source = MakeAacMp4(dir / "source.mp4", AacFixture{});
         QVERIFY(!source.empty());

@@ -3,6 +3,8 @@
 #include "platform/ticks.h"
 
 #include <QTest>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -89,4 +91,12 @@ bool RowsMatchRecords(CReportCtrl& list)
 bool WaitLoadEnd(FileListPanel& panel)
 {
     return QTest::qWaitFor([&] { return !panel.IsLoading(); }, 60000);
+}
+
+std::string ReadOrMissing(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return in ? text.str() : std::string("<missing>");
 }

@@ -53,3 +53,7 @@ QStringList NumberPaths(int count, int first = 0);
 bool RowsMatchRecords(CReportCtrl& list);
 // Waits, with a generous bound, until no load runs.
 bool WaitLoadEnd(FileListPanel& panel);
+
+// A file's contents, or "<missing>" when it cannot be read, so a failed check tells a
+// missing file from an empty one.
+std::string ReadOrMissing(const std::string& path);

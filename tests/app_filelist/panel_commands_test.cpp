@@ -1,5 +1,6 @@
 #include "filelist_tests.h"
 
+#include "file_bytes.h"
 #include "filelist_support.h"
 #include "fixtures.h"
 #include "temp_dir.h"
@@ -8,24 +9,9 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QUrl>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace {
-
-void Write(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return in ? text.str() : std::string("<missing>");
-}
 
 // A folder with a.mp4 and b.mp4 (not media: their contents tell them apart), loaded
 // into a panel and sorted by name, so a.mp4 is row 0.
@@ -85,14 +71,14 @@ void PanelCommandsTest::renameRefusalsKeepBothFiles()
     RecordedBoxes boxes;
     LoadedFolder folder;
     std::filesystem::create_directory(folder.dir / "sub");
-    Write(folder.dir / "a.mp4", "A");
-    Write(folder.dir / "b.mp4", "B");
+    WriteWholeFile(folder.dir / "a.mp4", "A");
+    WriteWholeFile(folder.dir / "b.mp4", "B");
     QVERIFY(folder.Load({"a.mp4", "b.mp4"}));
     RenameThroughEditor(folder, 0, newName);
     QTRY_COMPARE_WITH_TIMEOUT(boxes.Texts(), std::vector<std::string>{"Fail to Rename File!"}, 30000);
     QCOMPARE(folder.list().GetCellText(0, 0), QStringLiteral("a.mp4"));
-    QCOMPARE(Read(folder.dir / "a.mp4"), std::string("A"));
-    QCOMPARE(Read(folder.dir / "b.mp4"), std::string("B"));
+    QCOMPARE(ReadOrMissing(folder.dir / "a.mp4"), std::string("A"));
+    QCOMPARE(ReadOrMissing(folder.dir / "b.mp4"), std::string("B"));
     QCOMPARE(std::distance(std::filesystem::directory_iterator(folder.dir.path()), {}), 3);
     QVERIFY(std::filesystem::is_empty(folder.dir / "sub"));
 }
@@ -101,11 +87,11 @@ void PanelCommandsTest::renameChangesTheFileOnDisk()
 {
     RecordedBoxes boxes;
     LoadedFolder folder;
-    Write(folder.dir / "a.mp4", "A");
-    Write(folder.dir / "b.mp4", "B");
+    WriteWholeFile(folder.dir / "a.mp4", "A");
+    WriteWholeFile(folder.dir / "b.mp4", "B");
     QVERIFY(folder.Load({"a.mp4", "b.mp4"}));
     RenameThroughEditor(folder, 0, QStringLiteral("c d*.mp4"));
-    QTRY_COMPARE_WITH_TIMEOUT(Read(folder.dir / "c d*.mp4"), std::string("A"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadOrMissing(folder.dir / "c d*.mp4"), std::string("A"), 30000);
     QVERIFY(!std::filesystem::exists(folder.dir / "a.mp4"));
     QCOMPARE(folder.list().GetCellText(0, 0), QStringLiteral("c d*.mp4"));
     QVERIFY(boxes.Texts().empty());
@@ -120,7 +106,7 @@ void PanelCommandsTest::openRefusesASpecialFile()
     OpenRecorder opener;
     LoadedFolder folder;
     QVERIFY(mkfifo((folder.dir / "pipe.mp4").c_str(), 0600) == 0);
-    Write(folder.dir / "plain.mp4", "x");
+    WriteWholeFile(folder.dir / "plain.mp4", "x");
     QVERIFY(folder.Load({"pipe.mp4", "plain.mp4"}));
     folder.list().ApplyRowStates(0, ROWSTATE_SELECTED);
     folder.panel.OpenSelected();
@@ -146,8 +132,8 @@ void PanelCommandsTest::openOfAMissingFileOffersRemoval()
     RecordedBoxes boxes(answer);
     OpenRecorder opener;
     LoadedFolder folder;
-    Write(folder.dir / "a.mp4", std::string(1048576, 'a'));
-    Write(folder.dir / "b.mp4", std::string(2097152, 'b'));
+    WriteWholeFile(folder.dir / "a.mp4", std::string(1048576, 'a'));
+    WriteWholeFile(folder.dir / "b.mp4", std::string(2097152, 'b'));
     QVERIFY(folder.Load({"a.mp4", "b.mp4"}));
     QCOMPARE(folder.panel.TotalsText(), QStringLiteral("2 file(s)   3.00 MB   00:00:00"));
     std::filesystem::remove(folder.dir / "b.mp4");
@@ -166,7 +152,7 @@ void PanelCommandsTest::filesGivesFolderAndName()
     LoadedFolder folder;
     const std::string tone = MakeAacMp4(folder.dir / "tone.mp4", AacFixture{});
     QVERIFY(!tone.empty());
-    Write(folder.dir / "bad.mp4", "x");
+    WriteWholeFile(folder.dir / "bad.mp4", "x");
     QVERIFY(folder.Load({"tone.mp4", "bad.mp4"}));
     folder.list().ApplyRowStates(1, ROWSTATE_SELECTED); // tone.mp4, after bad.mp4 by name
     const std::vector<ListedFile> all = folder.panel.Files(false);

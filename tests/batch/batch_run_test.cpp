@@ -5,6 +5,7 @@
 
 #include "engine/conversion_task.h"
 #include "engine/messages.h"
+#include "file_bytes.h"
 #include "fixtures.h"
 #include "library/info_cells.h"
 #include "temp_dir.h"
@@ -13,15 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 
 namespace {
-
-std::string Contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 struct BatchRunTest : ListedFilesTest {
     void Build(BatchRun& run, const std::vector<ListedFile>& files)
@@ -111,16 +105,16 @@ TEST_F(BatchRunTest, ATakenNameGetsTheNextNumberAndNothingIsOverwritten)
     std::ofstream(settings.DesDir + "song (2).mp3") << "second";
     BatchRun run;
     Build(run, {Listed("song.mp4")});
-    const std::string source = Contents(dir / "song.mp4");
+    const std::string source = ReadWholeFile(dir / "song.mp4");
 
     run.prog->StartBatch();
     ASSERT_TRUE(run.PumpToEnd());
 
     EXPECT_EQ(run.view->converted, std::vector<std::string>{settings.DesDir + "song (3).mp3"});
     EXPECT_EQ(run.view->Count("Destination: " + settings.DesDir + "song (3).mp3."), 1u);
-    EXPECT_EQ(Contents(settings.DesDir + "song.mp3"), "first");
-    EXPECT_EQ(Contents(settings.DesDir + "song (2).mp3"), "second");
-    EXPECT_EQ(Contents(dir / "song.mp4"), source);
+    EXPECT_EQ(ReadWholeFile(settings.DesDir + "song.mp3"), "first");
+    EXPECT_EQ(ReadWholeFile(settings.DesDir + "song (2).mp3"), "second");
+    EXPECT_EQ(ReadWholeFile(dir / "song.mp4"), source);
 }
 
 TEST_F(BatchRunTest, PausingLongerThanTheStageBoundStillFinishesTheFile)
@@ -176,7 +170,7 @@ TEST_F(BatchRunTest, CancelMidFileClosesTheMp3AndEndsEveryThread)
     ScriptedBoxes boxes(IDYES);
     BatchRun run;
     Build(run, {Listed("long.mp4", 60.0), Listed("never.mp4")});
-    const std::string source = Contents(dir / "long.mp4");
+    const std::string source = ReadWholeFile(dir / "long.mp4");
     run.prog->StartBatch();
     ASSERT_TRUE(run.PumpUntil([&] { return run.prog->m_fileDone.load() > 0; }));
 
@@ -196,7 +190,7 @@ TEST_F(BatchRunTest, CancelMidFileClosesTheMp3AndEndsEveryThread)
     const long frames = DecodedMp3Frames(settings.DesDir + "long.mp3");
     EXPECT_GT(frames, 0) << "closed and tagged";
     EXPECT_LT(frames, 60 * 44100);
-    EXPECT_EQ(Contents(dir / "long.mp4"), source);
+    EXPECT_EQ(ReadWholeFile(dir / "long.mp4"), source);
 }
 
 } // namespace

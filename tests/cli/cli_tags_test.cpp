@@ -1,11 +1,11 @@
 #include "cli_runner.h"
 
+#include "file_bytes.h"
 #include "fixtures.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <map>
 #include <taglib/mp4file.h>
 
@@ -18,12 +18,6 @@ const std::map<std::string, std::string> kTags = {
     {"date", "1867"},                   {"track", "3/12"},           {"disc", "1/2"},
     {"comment", "ملاحظة"},              {"compilation", "1"},
 };
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // An MP4 of the tone with `metadata` ("-metadata k=v ..."), and with `covers` pictures
 // (64x64, PNG then JPEG) when it is not 0.
@@ -98,7 +92,7 @@ TEST(CliTags, EveryFieldAndBothCoversReachTheMp3InEitherVersion)
         const CliResult r = cli.Run(args);
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string mp3 = out + "/tagged.mp3";
-        const std::string bytes = ReadBytes(mp3);
+        const std::string bytes = ReadWholeFile(mp3);
         ASSERT_GT(bytes.size(), 4u);
         EXPECT_EQ(bytes.substr(0, 3), "ID3");
         EXPECT_EQ(bytes[3], c.version);
@@ -118,8 +112,8 @@ TEST(CliTags, TheTagLeavesTheGaplessLengthAlone)
     ASSERT_EQ(cli.Run({"--no-tags", "-o", cli.Home() + "/without", mp4}).status, 0);
     const std::string with = cli.Home() + "/with/tagged.mp3";
     const std::string without = cli.Home() + "/without/tagged.mp3";
-    EXPECT_EQ(ReadBytes(with).substr(0, 3), "ID3");
-    EXPECT_NE(ReadBytes(without).substr(0, 3), "ID3") << "--no-tags writes no tag";
+    EXPECT_EQ(ReadWholeFile(with).substr(0, 3), "ID3");
+    EXPECT_NE(ReadWholeFile(without).substr(0, 3), "ID3") << "--no-tags writes no tag";
     EXPECT_TRUE(ProbeTags(without).empty());
     const long frames = DecodedMp3Frames(without);
     EXPECT_NEAR(frames, 2 * 44100, 0.05 * 44100);
@@ -139,13 +133,13 @@ TEST(CliTags, MissingFieldsAreLeftOutNotWrittenEmpty)
 
     const std::string bare = MakeAacMp4(cli.Home() + "/bare.mp4", AacFixture{});
     ASSERT_EQ(cli.Run({"-o", cli.Home() + "/out", bare}).status, 0);
-    EXPECT_NE(ReadBytes(cli.Home() + "/out/bare.mp3").substr(0, 3), "ID3") << "no fields, no tag";
+    EXPECT_NE(ReadWholeFile(cli.Home() + "/out/bare.mp3").substr(0, 3), "ID3") << "no fields, no tag";
 }
 
 // Points the size of the first `atom` at far beyond the end of the file.
 void MakeSizeLie(const std::string& path, const std::string& atom)
 {
-    std::string bytes = ReadBytes(path);
+    std::string bytes = ReadWholeFile(path);
     const size_t at = bytes.find(atom);
     ASSERT_NE(at, std::string::npos);
     ASSERT_GE(at, 4u);

@@ -221,21 +221,22 @@ def popup_item(menu, name):
 
 def red_pixels(session, obj):
     """How many clearly red pixels a control shows on screen (text colour checks)."""
-    box = extents(obj)
-    result = subprocess.run(
-        ["import", "-display", session.env["DISPLAY"], "-window", "root",
-         "-crop", f"{box.width}x{box.height}+{box.x}+{box.y}", "-depth", "8", "ppm:-"],
-        capture_output=True, check=True)
-    return _count(result.stdout, lambda r, g, b: r > 170 and g < 110 and b < 110)
+    return _count(_screen_ppm(session, obj), lambda r, g, b: r > 170 and g < 110 and b < 110)
 
 
 def blue_pixels(session, obj):
+    """How many clearly blue pixels a control shows on screen (text colour checks)."""
+    return _count(_screen_ppm(session, obj), lambda r, g, b: b > 150 and r < 110 and g < 110)
+
+
+def _screen_ppm(session, obj):
+    """What the control shows on screen, as a binary PPM."""
     box = extents(obj)
     result = subprocess.run(
         ["import", "-display", session.env["DISPLAY"], "-window", "root",
          "-crop", f"{box.width}x{box.height}+{box.x}+{box.y}", "-depth", "8", "ppm:-"],
         capture_output=True, check=True)
-    return _count(result.stdout, lambda r, g, b: b > 150 and r < 110 and g < 110)
+    return result.stdout
 
 
 def _count(ppm, accept):

@@ -5,29 +5,17 @@
 #include "mp3_frames.h"
 #include "sox_refusal.h"
 
+#include "file_bytes.h"
 #include "fixtures.h"
 #include "temp_dir.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <sys/stat.h>
 
 namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteAll(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 AacFixture Stereo(double seconds, bool moovFirst = false)
 {
@@ -41,8 +29,8 @@ AacFixture Stereo(double seconds, bool moovFirst = false)
 std::string Truncated(const TempDir& dir)
 {
     const std::string path = dir / "truncated.mp4";
-    const std::string whole = ReadAll(Fixture("index-first.mp4", Stereo(4, true)));
-    WriteAll(path, whole.substr(0, whole.size() * 2 / 3));
+    const std::string whole = ReadWholeFile(Fixture("index-first.mp4", Stereo(4, true)));
+    WriteWholeFile(path, whole.substr(0, whole.size() * 2 / 3));
     return path;
 }
 
@@ -67,7 +55,7 @@ TEST(ConversionFailure, EachFailureReportsItsTextStopsTheRunAndLosesNothing)
     videoSpec.videoOnly = true;
     const std::string videoOnly = Fixture("video-only.mp4", videoSpec);
     const std::string notMp4 = dir / "notes.mp4";
-    WriteAll(notMp4, "These are not the bytes of an MP4 file.\n");
+    WriteWholeFile(notMp4, "These are not the bytes of an MP4 file.\n");
     const std::string truncated = Truncated(dir);
     const std::string noFolder = dir / "no/such/folder/out.mp3";
 
@@ -87,8 +75,8 @@ TEST(ConversionFailure, EachFailureReportsItsTextStopsTheRunAndLosesNothing)
     ASSERT_FALSE(stereo.empty() || videoOnly.empty());
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string sourceBefore = ReadAll(c.source);
-        const std::string destinationBefore = ReadAll(c.destination);
+        const std::string sourceBefore = ReadWholeFile(c.source);
+        const std::string destinationBefore = ReadWholeFile(c.destination);
         SetEncoderLibraryName(c.library);
         ConversionHarness harness(c.lameBits);
         auto task = harness.Task(c.source, c.destination, 2, 44100, 88200);
@@ -112,9 +100,9 @@ TEST(ConversionFailure, EachFailureReportsItsTextStopsTheRunAndLosesNothing)
             EXPECT_EQ(boxes[0].first, c.box);
             EXPECT_EQ(boxes[0].second & MB_ICONERROR, static_cast<unsigned>(MB_ICONERROR));
         }
-        EXPECT_EQ(ReadAll(c.source), sourceBefore) << "the source is never changed";
+        EXPECT_EQ(ReadWholeFile(c.source), sourceBefore) << "the source is never changed";
         if (!destinationBefore.empty()) {
-            EXPECT_EQ(ReadAll(c.destination), destinationBefore) << "an existing file is never overwritten";
+            EXPECT_EQ(ReadWholeFile(c.destination), destinationBefore) << "an existing file is never overwritten";
         }
     }
 }
@@ -122,7 +110,6 @@ TEST(ConversionFailure, EachFailureReportsItsTextStopsTheRunAndLosesNothing)
 } // namespace
 
 namespace {
-
 
 // A FIFO or a folder under a source's name is refused at once: opening a FIFO to read it
 // would wait for a writer that never comes.
@@ -198,7 +185,7 @@ TEST(ConversionFailure, DamagedFramesBecomeSilenceOfTheirLengthWithOneWarning)
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string source = dir / "damaged.mp4";
-        WriteAll(source, ReadAll(Fixture("failure-stereo.mp4", Stereo(2))));
+        WriteWholeFile(source, ReadWholeFile(Fixture("failure-stereo.mp4", Stereo(2))));
         for (int unit : c.units)
             ASSERT_TRUE(DamageAccessUnit(source, unit));
 
@@ -221,7 +208,7 @@ TEST(ConversionFailure, ASourceOfWhichNoFrameDecodesFailsAndLeavesNoMp3)
 {
     TempDir dir;
     const std::string source = dir / "ruined.mp4";
-    WriteAll(source, ReadAll(Fixture("failure-short.mp4", Stereo(0.3))));
+    WriteWholeFile(source, ReadWholeFile(Fixture("failure-short.mp4", Stereo(0.3))));
     const int units = AccessUnits(source);
     ASSERT_GT(units, 0);
     for (int unit = 0; unit < units; ++unit)

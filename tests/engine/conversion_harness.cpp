@@ -6,13 +6,12 @@
 #include "library/media_probe.h"
 #include "platform/ticks.h"
 
+#include "file_bytes.h"
 #include "fixtures.h"
 #include "temp_dir.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 int BoxRecorder::Show(const std::string& text, const std::string&, unsigned flags)
 {
@@ -109,24 +108,28 @@ std::string Fixture(const std::string& name, const AacFixture& source)
     return MakeAacMp4(dir / name, source);
 }
 
-bool DropSbrSignalling(const std::string& path)
+size_t FindDecoderConfig(const std::string& bytes)
 {
-    std::string bytes;
-    {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
     // esds, then the DecoderSpecificInfo tag (5) and its length, then the configuration.
     size_t at = bytes.find("esds");
     at = at == std::string::npos ? at : bytes.find('\x05', at);
     if (at == std::string::npos)
-        return false;
+        return std::string::npos;
     for (++at; at < bytes.size() && static_cast<uint8_t>(bytes[at]) == 0x80;)
         ++at;
     if (at + 6 > bytes.size() || bytes[at] != 5)
+        return std::string::npos;
+    return at + 1;
+}
+
+bool DropSbrSignalling(const std::string& path)
+{
+    std::string bytes = ReadWholeFile(path);
+    const size_t config = FindDecoderConfig(bytes);
+    if (config == std::string::npos)
         return false;
-    bytes.replace(at + 3, 3, 3, '\0');
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    bytes.replace(config + 2, 3, 3, '\0');
+    WriteWholeFile(path, bytes);
     return true;
 }
 
@@ -152,15 +155,11 @@ bool DamageAccessUnit(const std::string& path, int unit)
     if (mp4)
         mp4ff_close(mp4);
     std::fclose(file);
-    std::string whole;
-    {
-        std::ifstream in(path, std::ios::binary);
-        whole.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string whole = ReadWholeFile(path);
     const size_t at = au.empty() ? std::string::npos : whole.find(au);
     if (at == std::string::npos)
         return false;
     whole[at] = static_cast<char>((whole[at] & 0x1F) | 0x40);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << whole;
+    WriteWholeFile(path, whole);
     return true;
 }

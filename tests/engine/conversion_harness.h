@@ -100,6 +100,11 @@ struct AacFixture;
 // A fixture made once per test run in a folder shared by the engine tests.
 std::string Fixture(const std::string& name, const AacFixture& source);
 
+// Where the decoder configuration (AudioSpecificConfig) begins in the bytes of an MP4
+// file: the first byte after the esds box's DecoderSpecificInfo tag and its length, checked
+// to be a length of 5 as ffmpeg writes it. npos when it is not found.
+size_t FindDecoderConfig(const std::string& bytes);
+
 // Removes ffmpeg's explicit "no SBR" signalling from the file's decoder configuration,
 // as encoders that write the two core bytes only do, which leaves SBR implicit.
 bool DropSbrSignalling(const std::string& path);

@@ -2,15 +2,14 @@
 #include "mp3_frames.h"
 #include "platform/part_file.h"
 
+#include "file_bytes.h"
 #include "fixtures.h"
 #include "temp_dir.h"
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -21,17 +20,6 @@ AacFixture Stereo(double seconds)
     AacFixture f;
     f.seconds = seconds;
     return f;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteAll(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 std::vector<std::string> Names(const TempDir& dir)
@@ -90,8 +78,8 @@ TEST(PartFile, TheLongestNameAFolderTakesStillGetsAPartFile)
 TEST(PartFile, CommitNeverReplacesAFileAndTakesTheNextFreeName)
 {
     TempDir dir;
-    WriteAll(dir / "song.mp3", "first");
-    WriteAll(dir / "song (2).mp3", "second");
+    WriteWholeFile(dir / "song.mp3", "first");
+    WriteWholeFile(dir / "song (2).mp3", "second");
     std::string part;
     const int fd = CreatePartFile(dir / "song.mp3", part);
     ASSERT_GE(fd, 0);
@@ -99,9 +87,9 @@ TEST(PartFile, CommitNeverReplacesAFileAndTakesTheNextFreeName)
     close(fd);
 
     EXPECT_EQ(CommitPartFile(part, dir / "song.mp3"), dir / "song (3).mp3");
-    EXPECT_EQ(ReadAll(dir / "song.mp3"), "first");
-    EXPECT_EQ(ReadAll(dir / "song (2).mp3"), "second");
-    EXPECT_EQ(ReadAll(dir / "song (3).mp3"), "new");
+    EXPECT_EQ(ReadWholeFile(dir / "song.mp3"), "first");
+    EXPECT_EQ(ReadWholeFile(dir / "song (2).mp3"), "second");
+    EXPECT_EQ(ReadWholeFile(dir / "song (3).mp3"), "new");
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"song (2).mp3", "song (3).mp3", "song.mp3"}));
 }
 
@@ -131,11 +119,11 @@ TEST(OutputFile, ANameTakenWhileTheTaskRanGoesToTheNextFreeName)
     ConversionHarness harness;
     auto task = harness.Task(source, destination, 2, 44100, 44100);
     // Another program creates the file after the batch chose the name.
-    WriteAll(destination, "someone else's file");
+    WriteWholeFile(destination, "someone else's file");
     ASSERT_TRUE(harness.Run(task));
 
     EXPECT_TRUE(harness.State().m_running) << "a taken name is no failure";
-    EXPECT_EQ(ReadAll(destination), "someone else's file");
+    EXPECT_EQ(ReadWholeFile(destination), "someone else's file");
     EXPECT_EQ(task->m_destination, dir / "song (2).mp3");
     const Mp3Summary mp3 = ReadMp3Frames(dir / "song (2).mp3");
     EXPECT_TRUE(mp3.intact && mp3.infoTag);
@@ -149,9 +137,9 @@ TEST(OutputFile, AFailedTaskRemovesItsUnfinishedFileAndSaysSo)
     TempDir dir;
     AacFixture indexFirst = Stereo(4);
     indexFirst.moovFirst = true;
-    const std::string whole = ReadAll(Fixture("output-index-first.mp4", indexFirst));
+    const std::string whole = ReadWholeFile(Fixture("output-index-first.mp4", indexFirst));
     const std::string source = dir / "truncated.mp4";
-    WriteAll(source, whole.substr(0, whole.size() * 2 / 3));
+    WriteWholeFile(source, whole.substr(0, whole.size() * 2 / 3));
     ConversionHarness harness;
     ASSERT_TRUE(harness.Run(harness.Task(source, dir / "truncated.mp3", 2, 44100, 4 * 88200)));
 

@@ -1,28 +1,16 @@
 #include "conversion_harness.h"
 #include "mp3_frames.h"
 
+#include "file_bytes.h"
 #include "fixtures.h"
 #include "temp_dir.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 
 namespace {
 
 constexpr long kMp3Frame = 1152;
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteAll(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 void PutBe32(std::string& bytes, size_t at, uint32_t value)
 {
@@ -34,7 +22,7 @@ void PutBe32(std::string& bytes, size_t at, uint32_t value)
 // `first` units of 1024 and the rest of `rest`, keeping the box's size.
 bool RewriteDurations(const std::string& path, uint32_t first, uint32_t rest)
 {
-    std::string bytes = ReadAll(path);
+    std::string bytes = ReadWholeFile(path);
     const size_t stts = bytes.find("stts");
     if (stts == std::string::npos || stts + 28 > bytes.size())
         return false;
@@ -51,7 +39,7 @@ bool RewriteDurations(const std::string& path, uint32_t first, uint32_t rest)
     PutBe32(bytes, stts + 16, 1024);
     PutBe32(bytes, stts + 20, units - first);
     PutBe32(bytes, stts + 24, rest);
-    WriteAll(path, bytes);
+    WriteWholeFile(path, bytes);
     return true;
 }
 
@@ -59,18 +47,13 @@ bool RewriteDurations(const std::string& path, uint32_t first, uint32_t rest)
 // names twice the core rate as the SBR rate, in the same five bytes.
 bool SignalSbr(const std::string& path, uint8_t sbrRateIndex)
 {
-    std::string bytes = ReadAll(path);
-    size_t at = bytes.find("esds");
-    at = at == std::string::npos ? at : bytes.find('\x05', at);
-    if (at == std::string::npos)
+    std::string bytes = ReadWholeFile(path);
+    const size_t config = FindDecoderConfig(bytes);
+    if (config == std::string::npos || static_cast<uint8_t>(bytes[config + 2]) != 0x56 ||
+        static_cast<uint8_t>(bytes[config + 3]) != 0xE5)
         return false;
-    for (++at; at < bytes.size() && static_cast<uint8_t>(bytes[at]) == 0x80;)
-        ++at;
-    if (at + 6 > bytes.size() || bytes[at] != 5 || static_cast<uint8_t>(bytes[at + 3]) != 0x56 ||
-        static_cast<uint8_t>(bytes[at + 4]) != 0xE5)
-        return false;
-    bytes[at + 5] = static_cast<char>(0x80 | sbrRateIndex << 3);
-    WriteAll(path, bytes);
+    bytes[config + 4] = static_cast<char>(0x80 | sbrRateIndex << 3);
+    WriteWholeFile(path, bytes);
     return true;
 }
 
@@ -80,7 +63,7 @@ TEST(SourceStream, ADurationTooShortInTheFirstHalfWarnsOnceAndTheTaskConverts)
     AacFixture fixture;
     fixture.seconds = 2;
     const std::string source = dir / "durations.mp4";
-    WriteAll(source, ReadAll(Fixture("stream-stereo.mp4", fixture)));
+    WriteWholeFile(source, ReadWholeFile(Fixture("stream-stereo.mp4", fixture)));
     ASSERT_TRUE(RewriteDurations(source, 5, 1000));
     const long units = AacFrames(source);
     ASSERT_GT(units, 10);
@@ -104,12 +87,12 @@ TEST(SourceStream, ExplicitSbrFramesAre2048SamplesLong)
     fixture.seconds = 2;
     fixture.rate = 22050;
     const std::string source = dir / "sbr.mp4";
-    WriteAll(source, ReadAll(Fixture("stream-22050.mp4", fixture)));
+    WriteWholeFile(source, ReadWholeFile(Fixture("stream-22050.mp4", fixture)));
     ASSERT_TRUE(SignalSbr(source, 4)); // 44100 Hz
     const long units = AacFrames(source);
     ASSERT_GT(units, 40);
     const std::string damaged = dir / "sbr-damaged.mp4";
-    WriteAll(damaged, ReadAll(source));
+    WriteWholeFile(damaged, ReadWholeFile(source));
     for (int unit : {10, 20, 30, 35})
         ASSERT_TRUE(DamageAccessUnit(damaged, unit));
 

@@ -1,6 +1,7 @@
 // Files made by ffmpeg, read through stdio callbacks as the engine reads them and
 // checked track by track and sample by sample against ffprobe.
 #include "ffprobe_oracle.h"
+#include "file_bytes.h"
 #include "file_callbacks.h"
 #include "fixtures.h"
 #include "temp_dir.h"
@@ -10,8 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace {
@@ -30,12 +29,6 @@ const FixtureCase kFixtures[] = {
     {"moov_first", {.moovFirst = true}},
     {"moov_first_beside_video", {.withVideo = true, .moovFirst = true}},
 };
-
-std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class FfmpegFile : public testing::TestWithParam<FixtureCase> {
 protected:
@@ -59,16 +52,6 @@ std::vector<uint8_t> DecoderConfig(mp4ff_t* file, int track)
     EXPECT_EQ(mp4ff_get_decoder_config(file, track, &config, &size), 0);
     std::vector<uint8_t> bytes(config, config + size);
     std::free(config);
-    return bytes;
-}
-
-std::string Sample(mp4ff_t* file, int track, int sample)
-{
-    unsigned char* data = nullptr;
-    unsigned int size = 0;
-    const int32_t got = mp4ff_read_sample(file, track, sample, &data, &size);
-    std::string bytes(reinterpret_cast<char*>(data), got > 0 ? size : 0);
-    std::free(data);
     return bytes;
 }
 

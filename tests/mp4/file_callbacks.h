@@ -3,6 +3,7 @@
 #include "engine/mp4/mp4ff.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 class OpenedMp4 {
@@ -34,3 +35,14 @@ private:
     mp4ff_callback_t m_callbacks{};
     mp4ff_t* m_reader = nullptr;
 };
+
+// The bytes of one sample as the reader returns them; empty when it returns none.
+inline std::string Sample(mp4ff_t* file, int track, int sample)
+{
+    unsigned char* data = nullptr;
+    unsigned int size = 0;
+    const int32_t got = mp4ff_read_sample(file, track, sample, &data, &size);
+    std::string bytes(reinterpret_cast<char*>(data), got > 0 ? size : 0);
+    std::free(data);
+    return bytes;
+}

@@ -2,6 +2,7 @@
 // the engine reads them and checked sample by sample against ffprobe; then the same
 // files with damaged fragments.
 #include "ffprobe_oracle.h"
+#include "file_bytes.h"
 #include "file_callbacks.h"
 #include "fixtures.h"
 #include "inspect.h"
@@ -9,9 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -41,17 +39,6 @@ const Variant kVariants[] = {
     {"one_moof_per_track", true, "-movflags frag_keyframe+empty_moov+separate_moof -frag_duration 700000"},
 };
 
-std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteWholeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::string MakeFragmented(const std::string& path, const Variant& v)
 {
     std::string cmd = std::string("ffmpeg -nostdin -hide_banner -loglevel error -y ") + kTone +
@@ -60,16 +47,6 @@ std::string MakeFragmented(const std::string& path, const Variant& v)
         cmd += " -f mp4";
     cmd += " " + ShellQuote(path) + " 2>&1";
     return RunCommand(cmd).status == 0 ? path : std::string();
-}
-
-std::string Sample(mp4ff_t* file, int track, int sample)
-{
-    unsigned char* data = nullptr;
-    unsigned int size = 0;
-    const int32_t got = mp4ff_read_sample(file, track, sample, &data, &size);
-    std::string bytes(reinterpret_cast<char*>(data), got > 0 ? size : 0);
-    std::free(data);
-    return bytes;
 }
 
 struct TimedPacket {

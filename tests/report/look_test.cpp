@@ -48,17 +48,6 @@ double Contrast(QColor a, QColor b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-bool HasPixel(const QImage& image, QColor color)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, y) == color)
-                return true;
-        }
-    }
-    return false;
-}
-
 void ShowToolTipAt(CReportCtrl& list, QPoint at)
 {
     QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));

@@ -105,3 +105,14 @@ void DragMouse(QWidget* target, QPoint from, QPoint to)
     }
     SendMouse(target, QEvent::MouseButtonRelease, Qt::LeftButton, to);
 }
+
+bool HasPixel(const QImage& image, QColor color)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == color)
+                return true;
+        }
+    }
+    return false;
+}

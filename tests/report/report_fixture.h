@@ -2,7 +2,9 @@
 #include "library/file_entry.h"
 #include "ui/report/report_ctrl.h"
 
+#include <QColor>
 #include <QEvent>
+#include <QImage>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -55,3 +57,6 @@ QPoint HeaderPoint(CReportCtrl& list, int column, int dx = 0); // centre of a he
 QPoint CellPoint(CReportCtrl& list, int row, int column);
 void SendMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, QPoint at);
 void DragMouse(QWidget* target, QPoint from, QPoint to); // press, move, release with the left button
+
+// Whether any pixel of the image has exactly this colour.
+bool HasPixel(const QImage& image, QColor color);

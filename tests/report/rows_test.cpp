@@ -26,17 +26,6 @@ void AddStatefulRows(ListWindow& window)
     list.ApplyRowStates(3, ROWSTATE_SELECTED | ROWSTATE_CHECKED | ROWSTATE_FOCUSED);
 }
 
-bool HasPixel(const QImage& image, QColor color)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, y) == color)
-                return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 void RowsTest::createForcesStyles()

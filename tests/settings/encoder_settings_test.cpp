@@ -1,5 +1,6 @@
 #include "settings/encoder_settings.h"
 #include "platform/folders.h"
+#include "file_bytes.h"
 #include "temp_dir.h"
 
 #include "platform/message_box.h"
@@ -8,18 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-std::string FileContents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 TEST(EncoderSettings, NearestStandardFrequency)
 {
@@ -154,7 +148,7 @@ TEST(EncoderSettings, AFolderWithAControlCharacterIsRefusedAndNeverStored)
     ASSERT_TRUE(LoadSettings(loaded, ini, "/default/"));
     EXPECT_EQ(loaded.DesDir, "/old/");
     EXPECT_EQ(loaded.LameBits, 5) << "the other settings are still saved";
-    EXPECT_EQ(FileContents(ini).find("LameBits=0"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(ini).find("LameBits=0"), std::string::npos);
 }
 
 TEST(EncoderSettings, LoadFallsBackToDefaultsForAbsentKeysAndIndexesOutsideTheTables)
