@@ -108,8 +108,9 @@ void ExpectSameAsFfprobe(const std::string& path)
         int64_t total = 0;
         for (size_t i = 0; i < packets.size(); ++i) {
             const int32_t duration = mp4ff_get_sample_duration(file.get(), track, static_cast<int>(i));
-            if (i + 1 < packets.size())
+            if (i + 1 < packets.size()) {
                 ASSERT_EQ(duration, packets[i + 1].dts - packets[i].dts) << "sample " << i;
+            }
             ASSERT_EQ(Sample(file.get(), track, static_cast<int>(i)), whole.substr(packets[i].position, packets[i].size))
                 << "sample " << i;
             total += duration;
