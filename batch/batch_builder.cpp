@@ -6,10 +6,9 @@
 std::string OutputFolderOf(const std::string& desDir)
 {
     // A folder typed without its final "/" still means that folder, and an empty one
-    // means the default folder, never the current directory of the process.
-    if (desDir.empty())
-        return DefaultOutputFolder();
-    return desDir.back() == '/' ? desDir : desDir + '/';
+    // means the default folder, never the current directory of the process. The default
+    // is looked up only when it is needed: that reads the user's folder settings.
+    return desDir.empty() ? DefaultOutputFolder() : OutputFolderValue(desDir, desDir);
 }
 
 namespace {

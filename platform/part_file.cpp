@@ -1,6 +1,7 @@
 #include "platform/part_file.h"
 
 #include "platform/format_text.h"
+#include "platform/rename_file.h"
 
 #include <cerrno>
 #include <climits>
@@ -44,20 +45,6 @@ std::string PartStem(const std::string& name)
     return name.substr(0, end);
 }
 
-// renameat2 with RENAME_NOREPLACE where the file system has it; a hard link and an unlink
-// otherwise, which cannot replace a file either.
-bool RenameWithoutReplacing(const std::string& from, const std::string& to)
-{
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    if (link(from.c_str(), to.c_str()) != 0)
-        return false;
-    unlink(from.c_str());
-    return true;
-}
-
 } // namespace
 
 std::string NumberedName(const std::string& path, int n)
@@ -94,7 +81,7 @@ std::string CommitPartFile(const std::string& partPath, const std::string& final
 {
     std::string candidate = finalPath;
     for (int n = 2; n < INT_MAX; ++n) {
-        if (RenameWithoutReplacing(partPath, candidate))
+        if (RenamePathNoReplace(partPath, candidate))
             return candidate;
         if (errno != EEXIST)
             return std::string();

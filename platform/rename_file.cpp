@@ -16,15 +16,25 @@ bool NoReplaceUnsupported(int error)
     return error == EINVAL || error == ENOSYS || error == ENOTSUP;
 }
 
-bool LinkThenUnlink(int dir, const std::string& oldName, const std::string& newName)
+bool LinkThenUnlink(int dir, const char* oldName, const char* newName)
 {
-    if (linkat(dir, oldName.c_str(), dir, newName.c_str(), 0) != 0)
+    if (linkat(dir, oldName, dir, newName, 0) != 0)
         return false;
-    if (unlinkat(dir, oldName.c_str(), 0) == 0)
+    if (unlinkat(dir, oldName, 0) == 0)
         return true;
     // The old name could not go: take the new one back so the file keeps one name.
-    unlinkat(dir, newName.c_str(), 0);
+    const int error = errno;
+    unlinkat(dir, newName, 0);
+    errno = error;
     return false;
+}
+
+// Both names are taken relative to `dir`.
+bool RenameAtNoReplace(int dir, const char* oldName, const char* newName)
+{
+    if (renameat2(dir, oldName, dir, newName, RENAME_NOREPLACE) == 0)
+        return true;
+    return NoReplaceUnsupported(errno) && LinkThenUnlink(dir, oldName, newName);
 }
 
 } // namespace
@@ -43,9 +53,12 @@ bool RenameFileNoReplace(const std::string& folder, const std::string& oldName, 
     const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return false;
-    bool renamed = renameat2(dir, oldName.c_str(), dir, newName.c_str(), RENAME_NOREPLACE) == 0;
-    if (!renamed && NoReplaceUnsupported(errno))
-        renamed = LinkThenUnlink(dir, oldName, newName);
+    const bool renamed = RenameAtNoReplace(dir, oldName.c_str(), newName.c_str());
     close(dir);
     return renamed;
+}
+
+bool RenamePathNoReplace(const std::string& from, const std::string& to)
+{
+    return RenameAtNoReplace(AT_FDCWD, from.c_str(), to.c_str());
 }

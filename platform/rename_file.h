@@ -11,3 +11,7 @@ bool IsPlainFileName(const std::string& name);
 // name followed by removing the old one, which also refuses an existing name. False on
 // any failure, with the file still under its old name.
 bool RenameFileNoReplace(const std::string& folder, const std::string& oldName, const std::string& newName);
+
+// The same for two paths on one file system, each taken as it stands. False with errno
+// set on any failure (EEXIST when `to` is taken), with the file still at `from`.
+bool RenamePathNoReplace(const std::string& from, const std::string& to);

@@ -10,24 +10,16 @@ namespace {
 // As many tracks as the classic reader keeps; the rest of a file claiming more is ignored.
 constexpr size_t kMaxTracks = 1024;
 
-uint32_t ReadTimeScale(std::span<const uint8_t> mdhd)
+// The first field after the version, flags and creation and modification times of a
+// tkhd or mdhd payload: the track id or the time scale; 0 when the box is too short.
+uint32_t ReadFieldAfterTimes(std::span<const uint8_t> fullBox)
 {
-    ByteReader reader(mdhd);
+    ByteReader reader(fullBox);
     const uint8_t version = reader.U8();
     reader.Skip(3); // flags
     reader.Skip(version == 1 ? 16 : 8); // creation and modification times
-    const uint32_t timeScale = reader.U32();
-    return reader.ok() ? timeScale : 0;
-}
-
-uint32_t ReadTrackId(std::span<const uint8_t> tkhd)
-{
-    ByteReader reader(tkhd);
-    const uint8_t version = reader.U8();
-    reader.Skip(3); // flags
-    reader.Skip(version == 1 ? 16 : 8); // creation and modification times
-    const uint32_t id = reader.U32();
-    return reader.ok() ? id : 0;
+    const uint32_t field = reader.U32();
+    return reader.ok() ? field : 0;
 }
 
 Track ReadTrack(std::span<const uint8_t> trak, uint64_t fileLength)
@@ -35,11 +27,11 @@ Track ReadTrack(std::span<const uint8_t> trak, uint64_t fileLength)
     Track track;
     Box tkhd, mdia, mdhd, minf, stbl, stsd;
     if (FindBox(trak, FourCC("tkhd"), tkhd))
-        track.id = ReadTrackId(tkhd.payload);
+        track.id = ReadFieldAfterTimes(tkhd.payload);
     if (!FindBox(trak, FourCC("mdia"), mdia))
         return track;
     if (FindBox(mdia.payload, FourCC("mdhd"), mdhd))
-        track.timeScale = ReadTimeScale(mdhd.payload);
+        track.timeScale = ReadFieldAfterTimes(mdhd.payload);
     if (!FindBox(mdia.payload, FourCC("minf"), minf) || !FindBox(minf.payload, FourCC("stbl"), stbl) ||
         !track.samples.Load(stbl.payload, fileLength))
         return track;
