@@ -139,14 +139,10 @@ bool Mp3Encoding::EncodeChunk(uint32_t n)
 uint32_t Mp3Encoding::SplitChannels(uint32_t n)
 {
     if (m_mono) {
-        for (uint32_t i = 0; i < n; ++i)
-            m_left[i] = SampleToFloat(m_samples[i]);
+        SamplesToFloats(m_samples.data(), n, m_left.data());
         return n;
     }
-    for (uint32_t i = 0; i < n / 2; ++i) {
-        m_left[i] = SampleToFloat(m_samples[2 * i]);
-        m_right[i] = SampleToFloat(m_samples[2 * i + 1]);
-    }
+    SplitToFloats(m_samples.data(), n / 2, m_left.data(), m_right.data());
     return n / 2;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -46,6 +47,18 @@ TEST(SampleConversion, DoublesBecomeRoundedSaturatedSamplesThenTheMaskKeeps16Bit
         ApplySampleMask(&sample, 1, g_sampleMask);
         EXPECT_EQ(static_cast<uint32_t>(sample), c.masked);
     }
+    // The same values as one block, the way a decoded frame arrives: every case at every
+    // position of a vector.
+    for (size_t shift = 0; shift < 8; ++shift) {
+        std::vector<double> block(shift, 0.0);
+        for (const DoubleCase& c : cases)
+            block.push_back(c.value);
+        std::vector<int32_t> samples(block.size(), 12345);
+        ConvertDoublesToSamples(block.data(), samples.data(), block.size());
+        ApplySampleMask(samples.data(), samples.size(), g_sampleMask);
+        for (size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(static_cast<uint32_t>(samples[shift + i]), cases[i].masked) << cases[i].value << " at " << shift + i;
+    }
 }
 
 TEST(SampleConversion, SamplesBecomeFloatsInSixteenBitRange)
@@ -56,6 +69,26 @@ TEST(SampleConversion, SamplesBecomeFloatsInSixteenBitRange)
     };
     for (const auto& [sample, expected] : cases)
         EXPECT_EQ(SampleToFloat(static_cast<int32_t>(sample)), expected) << std::hex << sample;
+}
+
+TEST(SampleConversion, BlocksSplitIntoChannelsAsEachSampleAlone)
+{
+    // Full 32-bit values too: the effects hand those on, and a float keeps 24 bits of them.
+    std::vector<int32_t> interleaved;
+    for (int32_t v : {0x7FFFFFFF, -0x7FFFFFFF - 1, 0x12345678, -0x12345679, 0x00018001, 3, -3, 0x7FFFFFC0, 0x01000001})
+        interleaved.push_back(v);
+    for (int i = 0; i < 23; ++i)
+        interleaved.push_back(static_cast<int32_t>(static_cast<uint32_t>(i) * 0x0ABCDEF1u));
+    const size_t frames = interleaved.size() / 2;
+    std::vector<float> left(frames), right(frames), mono(interleaved.size());
+    SplitToFloats(interleaved.data(), frames, left.data(), right.data());
+    SamplesToFloats(interleaved.data(), interleaved.size(), mono.data());
+    for (size_t i = 0; i < frames; ++i) {
+        EXPECT_EQ(left[i], static_cast<float>(interleaved[2 * i] / 65536.0)) << i;
+        EXPECT_EQ(right[i], static_cast<float>(interleaved[2 * i + 1] / 65536.0)) << i;
+    }
+    for (size_t i = 0; i < interleaved.size(); ++i)
+        EXPECT_EQ(mono[i], static_cast<float>(interleaved[i] / 65536.0)) << i;
 }
 
 TEST(ConversionTask, OutputSecondsCountsInterleavedSamples)
