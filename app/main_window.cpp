@@ -166,6 +166,7 @@ void CKIRODlg::CreateStatusBar()
         panes[pane] = all->Pane(pane);
         panes[pane]->setAccessibleName(names[pane]);
     }
+    all->setAccessibleName("Status panes");
     statusBar()->addWidget(all, 1);
     statusBar()->setAccessibleName("Status");
 }

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QStyle>
+#include <algorithm>
 #include <numeric>
 
 namespace {
