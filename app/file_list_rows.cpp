@@ -1,9 +1,9 @@
 #include "app/file_list_rows.h"
 
-#include "app/text_contrast.h"
 #include "ui/report/color_ref.h"
 #include "ui/report/list_colors.h"
 #include "ui/report/number_text.h"
+#include "ui/text_contrast.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -45,7 +45,7 @@ COLORREF UnknownTypeColor(const QPalette& palette)
     if (palette.color(QPalette::Base).lightness() >= palette.color(QPalette::Text).lightness())
         return kUnknownColor;
     const QColor band = ColorFromRef(ListColorsOf(palette).flaggedRow);
-    return RefFromColor(LightenedUntilReadable(ColorFromRef(kUnknownColor), band, kReadableContrast));
+    return RefFromColor(ReadableOn(ColorFromRef(kUnknownColor), band, kReadableContrast));
 }
 
 ReportRowData FileRowData(const FileRow& row, FileEntry* entry, int image, COLORREF unknownColor)
