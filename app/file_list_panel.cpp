@@ -50,6 +50,7 @@ FileListPanel::FileListPanel(CReportCtrl* list, QWidget* window, FileReader read
     m_list->EnableCellEditing(true);
     if (window)
         window->installEventFilter(this);
+    m_list->installEventFilter(this);
     ConnectSelection();
 }
 
@@ -130,13 +131,14 @@ void FileListPanel::AppendPendingRows()
         const size_t count = std::min(m_pending.size(), kAppendRows);
         std::vector<ReportRowData> rows;
         std::vector<FileEntry*> entries;
+        const COLORREF unknownColor = UnknownTypeColor(m_list->palette());
         rows.reserve(count);
         entries.reserve(count);
         for (size_t i = 0; i < count; ++i) {
             const FileRow& row = m_pending.front();
             FileEntry* entry = m_files.Add(row.entry);
             entries.push_back(entry);
-            rows.push_back(FileRowData(row, entry, m_icons.ImageFor(row)));
+            rows.push_back(FileRowData(row, entry, m_icons.ImageFor(row), unknownColor));
             m_pending.pop_front();
         }
         if (m_list->AppendRows(std::move(rows)) < 0) {
@@ -304,8 +306,13 @@ void FileListPanel::SelectAll()
 }
 
 // The list reports a changed cell to the main window; the rename of a Name cell is ours.
+// A new palette of the list gets the "Unknown" cells a red that reads on it.
 bool FileListPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_list && event->type() == QEvent::PaletteChange) {
+        RecolourUnknownTypes();
+        return false;
+    }
     if (watched != m_window || event->type() != WindowMessageEvent::EventType())
         return false;
     Message& msg = static_cast<WindowMessageEvent*>(event)->message();
@@ -317,6 +324,17 @@ bool FileListPanel::eventFilter(QObject* watched, QEvent* event)
         return false;
     OnCellEdited((*cell)->row, (*cell)->column);
     return true;
+}
+
+void FileListPanel::RecolourUnknownTypes()
+{
+    const COLORREF color = UnknownTypeColor(m_list->palette());
+    const int count = m_list->GetItemCount();
+    for (int row = 0; row < count; ++row) {
+        const FileEntry* entry = RowEntry(*m_list, m_files, row);
+        if (entry && entry->unreadable)
+            m_list->SetCellTextColor(row, kTypeColumn, color, false);
+    }
 }
 
 void FileListPanel::OnCellEdited(int row, int column)

@@ -59,6 +59,7 @@ private:
     void OnLoaderFinished(const QString& error);
     void FinishLoad();
     void ConnectSelection();
+    void RecolourUnknownTypes();
     void OnCellEdited(int row, int column);
     void RenameRow(FileEntry* entry, const QString& folder, const QString& oldName, const QString& newName);
     void RemoveEntry(const FileEntry* entry);

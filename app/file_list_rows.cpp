@@ -1,6 +1,9 @@
 #include "app/file_list_rows.h"
 
+#include "ui/report/color_ref.h"
+#include "ui/report/list_colors.h"
 #include "ui/report/number_text.h"
+#include "ui/text_contrast.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -8,8 +11,10 @@
 
 namespace {
 
-// The Type cell of a file that cannot be converted.
+// The Type cell of a file that cannot be converted, as a light palette shows it.
 constexpr COLORREF kUnknownColor = Rgb(255, 0, 0);
+// The contrast of normal text that the accessibility guidelines ask for.
+constexpr double kReadableContrast = 4.5;
 
 QIcon FallbackIcon(const FileRow& row)
 {
@@ -34,7 +39,16 @@ int FileListIcons::ImageFor(const FileRow& row)
     return image;
 }
 
-ReportRowData FileRowData(const FileRow& row, FileEntry* entry, int image)
+COLORREF UnknownTypeColor(const QPalette& palette)
+{
+    // The light look stays as it has always been: pure red on the pink band.
+    if (palette.color(QPalette::Base).lightness() >= palette.color(QPalette::Text).lightness())
+        return kUnknownColor;
+    const QColor band = ColorFromRef(ListColorsOf(palette).flaggedRow);
+    return RefFromColor(ReadableOn(ColorFromRef(kUnknownColor), band, kReadableContrast));
+}
+
+ReportRowData FileRowData(const FileRow& row, FileEntry* entry, int image, COLORREF unknownColor)
 {
     ReportRowData data;
     data.texts = {row.name,     row.folder,   row.type,      FormatCellNumber(entry->sizeMB, 2),
@@ -42,7 +56,7 @@ ReportRowData FileRowData(const FileRow& row, FileEntry* entry, int image)
     data.images = {image};
     if (entry->unreadable) {
         data.textColors.assign(kTypeColumn + 1, kSystemColor);
-        data.textColors[kTypeColumn] = kUnknownColor;
+        data.textColors[kTypeColumn] = unknownColor;
     }
     data.userData = entry;
     return data;

@@ -7,6 +7,7 @@
 #include <QString>
 
 class CReportCtrl;
+class QPalette;
 
 // The columns of the file list, in their fixed order.
 enum FileListColumn : int {
@@ -32,5 +33,10 @@ private:
     QHash<QString, int> m_byType;
 };
 
-// The whole row of a file for the list's bulk append, with entry as its user data.
-ReportRowData FileRowData(const FileRow& row, FileEntry* entry, int image);
+// The text colour of the Type cell ("Unknown") of a file that cannot be converted: red,
+// and on a dark palette a red light enough to read on the list's flagged row band.
+COLORREF UnknownTypeColor(const QPalette& palette);
+
+// The whole row of a file for the list's bulk append, with entry as its user data and
+// unknownColor for the Type cell of a file that cannot be converted.
+ReportRowData FileRowData(const FileRow& row, FileEntry* entry, int image, COLORREF unknownColor);

@@ -15,7 +15,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
@@ -162,15 +161,13 @@ void CKIRODlg::CreateToolBar()
 void CKIRODlg::CreateStatusBar()
 {
     const char* names[] = {"Totals", "Selection", "Settings"};
+    auto* all = new StatusPanes(this);
     for (int pane = 0; pane < 3; ++pane) {
-        auto* label = new QLabel(this);
-        label->setAccessibleName(names[pane]);
-        // The panes share the width as a quarter, a quarter and a half, whatever their texts.
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        label->setMinimumWidth(1);
-        statusBar()->addWidget(label, pane == 2 ? 2 : 1);
-        panes[pane] = label;
+        panes[pane] = all->Pane(pane);
+        panes[pane]->setAccessibleName(names[pane]);
     }
+    all->setAccessibleName("Status panes");
+    statusBar()->addWidget(all, 1);
     statusBar()->setAccessibleName("Status");
 }
 
@@ -356,7 +353,7 @@ void CKIRODlg::UpdateTotalsStatus()
 
 void CKIRODlg::UpdateSelectionStatus()
 {
-    SetPane(1, panel->SelectionText(), panes[1]->toolTip());
+    panes[1]->SetPaneText(panel->SelectionText());
 }
 
 void CKIRODlg::UpdateSettingsStatus()
@@ -367,6 +364,6 @@ void CKIRODlg::UpdateSettingsStatus()
 
 void CKIRODlg::SetPane(int pane, const QString& text, const QString& tip)
 {
-    panes[pane]->setText(text);
-    panes[pane]->setToolTip(tip);
+    panes[pane]->SetPaneTip(tip);
+    panes[pane]->SetPaneText(text);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/main_window_state.h"
+#include "app/status_panes.h"
 #include "ui/report/image_list.h"
 #include "ui/window_message.h"
 #include "ui/window_placement_store.h"
@@ -12,7 +13,6 @@
 class CReportCtrl;
 class FileListPanel;
 class QAction;
-class QLabel;
 class QMenu;
 class QToolBar;
 
@@ -49,7 +49,7 @@ public:
     CReportCtrl* FileList() const { return fileList; }
     FileListPanel* Panel() const { return panel; }
     QAction* Command(int id) const;
-    QLabel* StatusPane(int pane) const { return panes[pane]; }
+    StatusBarPane* StatusPane(int pane) const { return panes[pane]; }
     QMenu* ListMenu() const { return listMenu; }
     // The layout and sort keys as they would be saved now.
     FileListState CurrentListState() const;
@@ -89,7 +89,7 @@ private:
     CReportCtrl* fileList = nullptr;
     FileListPanel* panel = nullptr;
     QToolBar* toolBar = nullptr;
-    std::array<QLabel*, 3> panes{};
+    std::array<StatusBarPane*, 3> panes{};
     std::map<int, QAction*> commands;
     QMenu* listMenu = nullptr;
     ImageList headerImages;

@@ -72,6 +72,25 @@ const std::pair<int, Anchor> kAnchors[] = {
     {1093, {AnchorStretch, AnchorKeep, 0, 1.0}},    {kLogList, {AnchorStretch, AnchorStretch, 0, 1.0}},
 };
 
+// The widest text each figure shows while a batch runs; its box is made to hold it.
+const std::pair<int, const char*> kWidestFigures[] = {
+    {1080, "100.00%"},   {1081, "100.00%"},   {1082, " 9999.99x"}, {1083, " 9999.99x"},
+    {1087, "00:00:00"},  {1086, "00:00:00"},  {1088, "00:00:00"},  {1091, "00:00:00"},
+};
+
+// The width a label needs to show the wider of its own text and its widest figure.
+int NeededWidth(QLabel* label, const char* widest)
+{
+    const int own = label->sizeHint().width();
+    if (!widest)
+        return own;
+    const QString text = label->text();
+    label->setText(QString::fromLatin1(widest));
+    const int figure = label->sizeHint().width();
+    label->setText(text);
+    return std::max(own, figure);
+}
+
 // What a screen reader says for each control.
 const std::pair<int, const char*> kAccessibleNames[] = {
     {1071, "Current Progress"},
@@ -139,8 +158,9 @@ bool CConvProgWindow::OnInitDialog()
 {
     const bool result = CResizeDlg::OnInitDialog();
     SetUpList();
-    AnchorControls();
     NameControls();
+    FitLabelsToText();
+    AnchorControls();
     ConnectButtons();
     placementStore.Restore(this, placementKey, kPlacementSection);
     // The batch starts once the window is shown and its event loop runs, so the first
@@ -168,6 +188,52 @@ void CConvProgWindow::SetUpList()
             width = std::max(width, timeWidth);
         m_log->AddColumn(index, c.heading, c.format, width, index);
         ++index;
+    }
+}
+
+// The template's widths are dialog units of the font's average letter, and a caption with
+// wider letters than that average ("Elapsed:") is cut by its last pixels or letter. Each
+// label grows to its text's size hint (a figure to its widest text's), away from the side
+// its text is aligned to, before the anchors take the layout in.
+void CConvProgWindow::FitLabelsToText()
+{
+    QList<QLabel*> labels = findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    for (QLabel* label : labels) {
+        const int id = GetDlgCtrlID(label);
+        const auto figure = std::find_if(std::begin(kWidestFigures), std::end(kWidestFigures),
+                                         [id](const auto& f) { return f.first == id; });
+        const char* widest = figure == std::end(kWidestFigures) ? nullptr : figure->second;
+        const int missing = NeededWidth(label, widest) - label->width();
+        if (missing <= 0)
+            continue;
+        QRect box = label->geometry();
+        if (label->alignment() & Qt::AlignRight)
+            box.setLeft(box.left() - missing);
+        else
+            box.setRight(box.right() + missing);
+        label->setGeometry(box);
+    }
+    SeparateLabels(labels);
+}
+
+// A grown label may run into the next one on its row: that one moves right, a space
+// apart (an empty path label gives up its left part instead).
+void CConvProgWindow::SeparateLabels(QList<QLabel*> labels)
+{
+    std::sort(labels.begin(), labels.end(), [](const QLabel* a, const QLabel* b) { return a->x() < b->x(); });
+    const int gap = fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    for (qsizetype i = 1; i < labels.size(); ++i) {
+        QRect box = labels[i]->geometry();
+        for (qsizetype before = 0; before < i; ++before) {
+            const QRect left = labels[before]->geometry();
+            if (!left.intersects(box))
+                continue;
+            if (labels[i]->text().isEmpty())
+                box.setLeft(left.right() + 1);
+            else
+                box.moveLeft(left.right() + 1 + gap);
+        }
+        labels[i]->setGeometry(box);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "settings/encoder_settings.h"
 #include "ui/resize_dlg.h"
 
+#include <QList>
 #include <QString>
 #include <QTimer>
 #include <deque>
@@ -14,6 +15,7 @@
 
 class CReportCtrl;
 struct LogColors;
+class QLabel;
 class QPushButton;
 
 // The progress window (template 170): the figures of the current file and of the batch,
@@ -64,6 +66,8 @@ private:
     };
 
     void SetUpList();
+    void FitLabelsToText();
+    void SeparateLabels(QList<QLabel*> labels);
     void AnchorControls();
     void NameControls();
     void ConnectButtons();

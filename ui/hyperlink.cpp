@@ -1,6 +1,7 @@
 #include "ui/hyperlink.h"
 
 #include "platform/message_box.h"
+#include "ui/text_contrast.h"
 
 #include <QAccessibleWidget>
 #include <QDir>
@@ -11,8 +12,6 @@
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 #include <QUrl>
-#include <algorithm>
-#include <cmath>
 #include <map>
 
 namespace {
@@ -25,30 +24,11 @@ const QColor kHoverColor(255, 0, 0);
 const QColor kBareLinkDefault(0, 0, 255);
 const QColor kBareVisitedDefault(255, 0, 255);
 
-double Luminance(const QColor& c)
-{
-    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double Contrast(const QColor& a, const QColor& b)
-{
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// Moves the colour toward white on a dark background (toward black on a light one)
-// until the text is readable, so the fixed colours also work with a dark scheme.
-QColor Readable(QColor color, const QColor& background)
+// The fixed colours also work with a dark scheme.
+QColor Readable(const QColor& color, const QColor& background)
 {
     constexpr double kMinContrast = 3.0;
-    const QColor goal = Luminance(background) < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
-    for (int step = 0; step < 10 && Contrast(color, background) < kMinContrast; ++step) {
-        color.setRgbF(color.redF() + (goal.redF() - color.redF()) * 0.2f,
-                      color.greenF() + (goal.greenF() - color.greenF()) * 0.2f,
-                      color.blueF() + (goal.blueF() - color.blueF()) * 0.2f);
-    }
-    return color;
+    return ReadableOn(color, background, kMinContrast);
 }
 
 QColor PaletteOr(const QColor& fromPalette, const QColor& bareDefault, const QColor& fallback)

@@ -46,6 +46,8 @@ private slots:
     void shortLoadNeverShowsTheBusyWindow();
     void stopLoadingEndsTheLoadBounded();
     void survivesItsWindowGoingFirst();
+    void unknownTypeReadsOnItsRow_data();
+    void unknownTypeReadsOnItsRow();
 };
 
 class PanelCommandsTest : public QObject {

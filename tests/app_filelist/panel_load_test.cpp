@@ -1,10 +1,14 @@
 #include "filelist_tests.h"
 
 #include "app/busy_dialog.h"
+#include "contrast_ratio.h"
 #include "filelist_support.h"
 #include "fixtures.h"
 #include "temp_dir.h"
+#include "ui/dark_palette.h"
+#include "ui/report/color_ref.h"
 #include "ui/report/list_busy.h"
+#include "ui/report/list_colors.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -36,6 +40,16 @@ std::set<int> ListedNumbers(CReportCtrl& list)
     for (int row = 0; row < list.GetItemCount(); ++row)
         numbers.insert(int(static_cast<const FileEntry*>(list.GetRowUserData(row))->sizeMB));
     return numbers;
+}
+
+QPalette PlainPalette(const QColor& base, const QColor& text)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Window, base);
+    palette.setColor(QPalette::WindowText, text);
+    return palette;
 }
 
 bool LoadFlagsClear(FileListPanel& panel, ListWindow& window)
@@ -291,4 +305,49 @@ void PanelLoadTest::survivesItsWindowGoingFirst()
     QVERIFY(panel.StopLoading(30000));
     QVERIFY(!panel.IsLoading());
     QVERIFY(panel.Files(false).empty());
+}
+
+void PanelLoadTest::unknownTypeReadsOnItsRow_data()
+{
+    QTest::addColumn<QPalette>("atLoad");
+    QTest::addColumn<QPalette>("shown");
+    const QPalette light = PlainPalette(Qt::white, Qt::black);
+    const QPalette grey = PlainPalette(QColor(60, 60, 60), QColor(220, 220, 220));
+    QTest::newRow("light") << light << light;
+    QTest::newRow("dark") << DarkPalette() << DarkPalette();
+    QTest::newRow("grey") << grey << grey;
+    QTest::newRow("light, then dark") << light << DarkPalette();
+    QTest::newRow("dark, then light") << DarkPalette() << light;
+}
+
+// The "Unknown" type of a damaged file reads on its flagged row: the classic red on a
+// light palette, and in a dark one a red of normal text's contrast on the dark band, also
+// after the palette changes under the loaded rows.
+void PanelLoadTest::unknownTypeReadsOnItsRow()
+{
+    QFETCH(QPalette, atLoad);
+    QFETCH(QPalette, shown);
+    TempDir dir;
+    std::ofstream(dir / "damaged.mp4") << "no box here";
+    ListWindow window;
+    CReportCtrl& list = window.list();
+    window.setPalette(atLoad);
+    FileListPanel panel(&list, &window);
+    panel.AddFiles({QString::fromStdString(dir / "damaged.mp4")});
+    QVERIFY(WaitLoadEnd(panel));
+    QCOMPARE(list.GetItemCount(), 1);
+    QCOMPARE(list.GetCellText(0, 2), QStringLiteral("Unknown"));
+    window.setPalette(shown);
+    list.RefreshRowColors(false);
+
+    const QColor band = ColorFromRef(ListColorsOf(shown).flaggedRow);
+    QCOMPARE(ColorFromRef(list.GetCellBackColor(0, 2)), band);
+    const QColor text = ColorFromRef(list.GetCellTextColor(0, 2));
+    const bool darkBase = shown.color(QPalette::Base).lightness() < shown.color(QPalette::Text).lightness();
+    if (!darkBase) {
+        QCOMPARE(list.GetCellTextColor(0, 2), kRed);
+        return;
+    }
+    QVERIFY2(Contrast(text, band) >= 4.5, qPrintable(text.name() + " on " + band.name()));
+    QCOMPARE(text.hsvHue(), 0); // still a red, only lighter
 }

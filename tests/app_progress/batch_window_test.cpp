@@ -8,7 +8,9 @@
 #include "ui/report/report_ctrl.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QScreen>
 #include <QProgressBar>
 #include <QPushButton>
@@ -205,6 +207,56 @@ TEST(ProgressWindow, ControlsFollowTheWindowSize)
     EXPECT_GT(geometry(1088).left(), figure.left());
     EXPECT_EQ(geometry(1088).top(), figure.top());
     EXPECT_EQ(geometry(1094), caption) << "the captions are not registered";
+}
+
+// The desktop font for the tests of one block, put back afterwards.
+struct AppFont {
+    QFont saved = QApplication::font();
+    explicit AppFont(const QFont& font) { QApplication::setFont(font); }
+    ~AppFont() { QApplication::setFont(saved); }
+};
+
+int TextWidth(const QLabel& label)
+{
+    return label.fontMetrics().horizontalAdvance(label.text());
+}
+
+// Whatever the desktop font, every label shows its whole text, the widest figure fits its
+// box, and a caption's box ends before its figure's begins.
+TEST(ProgressWindow, EveryLabelHoldsItsWholeText)
+{
+    struct Figure {
+        int caption, figure;
+        const char* widest;
+    };
+    const Figure figures[] = {
+        {1076, 1080, "100.00%"},  {1077, 1081, "100.00%"},  {1078, 1082, " 999.99x"}, {1079, 1083, " 999.99x"},
+        {1085, 1087, "99:59:59"}, {1084, 1086, "99:59:59"}, {1090, 1088, "99:59:59"}, {1089, 1091, "99:59:59"},
+    };
+    const QFont fonts[] = {QFont("DejaVu Sans", 9), QFont("DejaVu Sans", 7), QFont("DejaVu Sans", 14),
+                           QFont("DejaVu Serif", 10), QFont("DejaVu Sans Mono", 9), QFont("DejaVu Sans Mono", 12)};
+    for (const QFont& font : fonts) {
+        SCOPED_TRACE(font.toString().toStdString());
+        AppFont desktop(font);
+        CConvProgWindow window;
+        ASSERT_TRUE(window.Create());
+        int labels = 0;
+        for (QLabel* label : window.findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (label->text().isEmpty())
+                continue;
+            ++labels;
+            EXPECT_GE(label->contentsRect().width(), TextWidth(*label)) << label->text().toStdString();
+        }
+        EXPECT_GT(labels, 0);
+        for (const Figure& f : figures) {
+            auto* caption = qobject_cast<QLabel*>(window.GetDlgItem(f.caption));
+            auto* figure = qobject_cast<QLabel*>(window.GetDlgItem(f.figure));
+            ASSERT_TRUE(caption && figure);
+            figure->setText(f.widest);
+            EXPECT_GE(figure->contentsRect().width(), TextWidth(*figure)) << f.widest;
+            EXPECT_LT(caption->geometry().right(), figure->x()) << caption->text().toStdString();
+        }
+    }
 }
 
 // What the window shows on the screen (its backing store) where the control lies.

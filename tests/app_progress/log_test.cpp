@@ -1,4 +1,5 @@
 #include "progress_test_support.h"
+#include "contrast_ratio.h"
 
 #include "app/progress_window.h"
 #include "engine/messages.h"
@@ -9,8 +10,6 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <algorithm>
-#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,18 +37,6 @@ QPalette DarkPalette()
     palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
     palette.setColor(QPalette::Highlight, QColor(42, 130, 218));
     return palette;
-}
-
-double Luminance(const QColor& c)
-{
-    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double Contrast(const QColor& a, const QColor& b)
-{
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QColor TextColour(const CConvProgWindow& w, int row)

@@ -32,6 +32,10 @@ private slots:
     void contextMenuHasItsDefaultItem();
     void convertSelectedWithNothingSelectedOnlyMakesTheFolder();
     void foldersGiveTheirMediaFilesRecursively();
+    void statusPanesShareTheBar_data();
+    void statusPanesShareTheBar();
+    void shareWidths_data();
+    void shareWidths();
 };
 
 class ProgramExitTest : public QObject {

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <memory>
 
@@ -196,4 +197,83 @@ void MainWindowTest::foldersGiveTheirMediaFilesRecursively()
     const QStringList expected = {root.filePath("album/A.M4A"), root.filePath("album/b.mp4"),
                                   root.filePath("album/disc 2/c.m4b"), "/elsewhere/odd name.wav"};
     QCOMPARE(files, expected);
+}
+
+void MainWindowTest::statusPanesShareTheBar_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("wide") << 1600 << true;
+    QTest::newRow("1000 px") << 1000 << true;
+    QTest::newRow("narrow") << 640 << false;
+    QTest::newRow("very narrow") << 320 << false;
+}
+
+// Pane 1 shows the text of a large selection whole where the bar has room for all three
+// texts; in a narrower bar it ends in "…" and its tooltip holds the whole text. The
+// panes never overlap and stay inside the bar.
+void MainWindowTest::statusPanesShareTheBar()
+{
+    QFETCH(int, width);
+    QFETCH(bool, whole);
+    auto window = OpenWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(window->isMaximized(), 20000);
+    window->showNormal();
+    window->resize(width, 500);
+    QTRY_COMPARE_WITH_TIMEOUT(window->width(), width, 5000);
+    QApplication::processEvents();
+    // New texts in a bar of a settled width: the panes are shared out again.
+    window->StatusPane(0)->SetPaneText("1234 file(s)   20480.00 MB   99:59:59");
+    const QString selection = "1234 file(s) selected, 20480.00 MB   99:59:59";
+    window->StatusPane(1)->SetPaneText(selection);
+    QApplication::processEvents();
+
+    StatusBarPane* pane = window->StatusPane(1);
+    const int needed = pane->fontMetrics().horizontalAdvance(selection);
+    QCOMPARE(pane->contentsRect().width() >= needed, whole);
+    QCOMPARE(pane->IsElided(), !whole);
+    if (whole) {
+        QCOMPARE(pane->ShownText(), selection);
+        QCOMPARE(pane->toolTip(), QString("No file selected"));
+    } else {
+        QVERIFY(pane->ShownText().endsWith(QChar(0x2026)));
+        QVERIFY(pane->fontMetrics().horizontalAdvance(pane->ShownText()) <= pane->contentsRect().width());
+        QCOMPARE(pane->toolTip(), selection);
+    }
+    QStatusBar* bar = window->statusBar();
+    auto inBar = [&](int i) {
+        const StatusBarPane* p = window->StatusPane(i);
+        return QRect(p->mapTo(bar, QPoint()), p->size());
+    };
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(inBar(i).width() > 0);
+        QVERIFY(bar->rect().contains(inBar(i)));
+        if (i > 0)
+            QVERIFY(inBar(i - 1).right() < inBar(i).left());
+    }
+}
+
+void MainWindowTest::shareWidths_data()
+{
+    QTest::addColumn<std::vector<int>>("needs");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<std::vector<int>>("widths");
+    using V = std::vector<int>;
+    QTest::newRow("every text fits its share") << V{100, 100, 100} << 800 << V{200, 200, 400};
+    QTest::newRow("a text wider than its share") << V{150, 270, 390} << 1000 << V{243, 270, 487};
+    QTest::newRow("two texts wider than their shares") << V{240, 270, 400} << 920 << V{240, 270, 410};
+    QTest::newRow("exactly the texts") << V{200, 300, 500} << 1000 << V{200, 300, 500};
+    QTest::newRow("texts wider than the room") << V{200, 300, 500} << 500 << V{100, 150, 250};
+    QTest::newRow("no room") << V{200, 300, 500} << 0 << V{0, 0, 0};
+    QTest::newRow("less than no room") << V{200, 300, 500} << -8 << V{0, 0, 0};
+}
+
+// The panes' widths: shares by the stretch factors, a text wider than its share keeps its
+// width, and too little room cuts every text by the same part.
+void MainWindowTest::shareWidths()
+{
+    QFETCH(std::vector<int>, needs);
+    QFETCH(int, room);
+    QFETCH(std::vector<int>, widths);
+    QCOMPARE(ShareWidths(needs, {1, 1, 2}, room), widths);
 }
