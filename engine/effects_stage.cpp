@@ -65,13 +65,6 @@ sox_effect_handler_t g_outputHandler = {
 const sox_encodinginfo_t kChainEncoding = {
     SOX_ENCODING_SIGN2, 32, 0, sox_option_no, sox_option_no, sox_option_no, sox_false};
 
-// Samples the chain moves per step. Each filter step is a parallel region of the
-// library's OpenMP runtime (with one thread, but set up and ended each time, at the cost
-// of a futex call); at the library's default of 8192 that is about 2,600 system calls per
-// minute of stereo sound. Eight times the block does the same work in an eighth of the
-// steps, for about a megabyte more per chain.
-constexpr size_t kEffectsBlock = 65536;
-
 void InitSoxOnce()
 {
     static std::once_flag once;

@@ -105,3 +105,11 @@ constexpr uint32_t kRingCapacity = 1048576;
 constexpr uint32_t kRoomWaitMs = 5;
 
 using SampleRing = RingBuffer<int32_t, 1>;
+
+// Samples the effects chain moves per step, so also the most it takes from the decode
+// ring or puts into the encode ring at once. Each filter step is a parallel region of
+// libsox's OpenMP runtime (with one thread, but set up and ended each time, at the cost
+// of a futex call); at the library's default of 8192 that is about 2,600 system calls per
+// minute of stereo sound. Eight times the block does the same work in an eighth of the
+// steps, for about a megabyte more per chain.
+constexpr size_t kEffectsBlock = 65536;

@@ -5,7 +5,6 @@
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <sox.h>
 
 namespace {
 
@@ -82,8 +81,8 @@ TEST(ConversionControl, PauseWithMoreAudioThanTheRingsHoldLosesNothing)
     // A frame of 2048 samples no longer fits in the decode ring, and the encode ring is
     // full but for less than one of libsox's blocks.
     ASSERT_TRUE(harness.PumpUntil([&] {
-        const size_t block = sox_get_globals()->bufsiz;
-        return harness.Rings().decode->Writable() < 2048 && harness.Rings().encode->Writable() < block && task->m_decoding;
+        return harness.Rings().decode->Writable() < 2048 && harness.Rings().encode->Writable() < kEffectsBlock &&
+               task->m_decoding;
     }));
     EXPECT_EQ(harness.State().m_fileDone, 0u);
 
