@@ -2,6 +2,7 @@
 
 #include "app/busy_dialog.h"
 #include "contrast_ratio.h"
+#include "plain_palette.h"
 #include "filelist_support.h"
 #include "fixtures.h"
 #include "temp_dir.h"
@@ -40,16 +41,6 @@ std::set<int> ListedNumbers(CReportCtrl& list)
     for (int row = 0; row < list.GetItemCount(); ++row)
         numbers.insert(int(static_cast<const FileEntry*>(list.GetRowUserData(row))->sizeMB));
     return numbers;
-}
-
-QPalette PlainPalette(const QColor& base, const QColor& text)
-{
-    QPalette palette;
-    palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Window, base);
-    palette.setColor(QPalette::WindowText, text);
-    return palette;
 }
 
 bool LoadFlagsClear(FileListPanel& panel, ListWindow& window)

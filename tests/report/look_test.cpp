@@ -1,5 +1,6 @@
 #include "report_fixture.h"
 #include "report_tests.h"
+#include "plain_palette.h"
 
 #include "ui/report/color_ref.h"
 #include "ui/report/column_width.h"
@@ -17,19 +18,9 @@
 
 namespace {
 
-QPalette PaletteOf(QColor base, QColor text)
-{
-    QPalette palette;
-    palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::Window, base);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::WindowText, text);
-    return palette;
-}
-
 QPalette DarkPalette()
 {
-    return PaletteOf(QColor(35, 38, 41), QColor(239, 240, 241));
+    return PlainPalette(QColor(35, 38, 41), QColor(239, 240, 241));
 }
 
 double Luminance(QColor color)
@@ -58,7 +49,7 @@ void ShowToolTipAt(CReportCtrl& list, QPoint at)
 
 void LookTest::lightPaletteGivesTheClassicColours()
 {
-    const ListColors colors = ListColorsOf(PaletteOf(Qt::white, Qt::black));
+    const ListColors colors = ListColorsOf(PlainPalette(Qt::white, Qt::black));
     QCOMPARE(colors.evenCell, Rgb(255, 255, 255));
     QCOMPARE(colors.oddCell, Rgb(244, 245, 252));
     QCOMPARE(colors.evenSortedCell, Rgb(241, 242, 247));
@@ -82,7 +73,7 @@ void LookTest::everyPaletteKeepsTextReadable()
 {
     QFETCH(QColor, base);
     QFETCH(QColor, text);
-    const ListColors colors = ListColorsOf(PaletteOf(base, text));
+    const ListColors colors = ListColorsOf(PlainPalette(base, text));
     for (COLORREF band : {colors.evenCell, colors.oddCell, colors.evenSortedCell, colors.oddSortedCell,
                           colors.flaggedRow})
         QVERIFY2(Contrast(ColorFromRef(band), text) >= 7.0, qPrintable(ColorFromRef(band).name()));
