@@ -1,5 +1,7 @@
 #include "ui/dialog.h"
 
+#include "ui/combo_room.h"
+
 #include <QAbstractButton>
 
 namespace {
@@ -29,6 +31,8 @@ bool CDialog::Create()
     m_initialised = true;
     ConnectCommandButtons();
     OnInitDialog();
+    // The combos have their entries now, so their widths can be checked against them.
+    OpenRoomForCombos(this);
     return true;
 }
 

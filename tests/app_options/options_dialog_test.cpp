@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -337,6 +338,47 @@ private slots:
         WhenModalIsUp<QFileDialog>([](QFileDialog& chooser) { chooser.reject(); });
         Button(d, kBrowse)->click();
         QCOMPARE(Folder(d)->text(), QString("/old/"));
+    }
+
+    void everyListShowsItsWidestEntryAndNothingOverlaps_data()
+    {
+        QTest::addColumn<QFont>("font");
+        // The first four cut the frequency list at the template's width; the last fits.
+        QTest::newRow("desktop") << QApplication::font();
+        QTest::newRow("mono 10") << QFont("DejaVu Sans Mono", 10);
+        QTest::newRow("condensed 11") << QFont("DejaVu Sans Condensed", 11);
+        QTest::newRow("serif bold 7") << QFont("DejaVu Serif", 7, QFont::Bold);
+        QTest::newRow("sans 14") << QFont("DejaVu Sans", 14);
+    }
+
+    void everyListShowsItsWidestEntryAndNothingOverlaps()
+    {
+        QFETCH(QFont, font);
+        EncoderSettings s = Settings(7, 0, 0, "/music/out/");
+        COption d(s, m_loc);
+        d.setFont(font);
+        Open(d);
+        const QList<QWidget*> controls = d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* control : controls) {
+            const QString name = control->accessibleName();
+            QVERIFY2(d.rect().contains(control->geometry()), qPrintable(name));
+            if (auto* list = qobject_cast<QComboBox*>(control)) {
+                const int width = list->width();
+                list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+                QVERIFY2(width >= list->sizeHint().width(), qPrintable(name));
+            }
+            // Controls sit side by side, or inside a group box.
+            for (QWidget* other : controls) {
+                const bool inside = qobject_cast<QGroupBox*>(other) && other->geometry().contains(control->geometry());
+                const bool around = qobject_cast<QGroupBox*>(control) && control->geometry().contains(other->geometry());
+                QVERIFY2(other == control || inside || around || !other->geometry().intersects(control->geometry()),
+                         qPrintable(name + " / " + other->accessibleName()));
+            }
+        }
+        // The lists keep their common right edge, and OK stays in the middle.
+        QCOMPARE(List(d, kChannelList)->geometry().right(), List(d, kFrequencyList)->geometry().right());
+        QCOMPARE(List(d, kBitrateList)->geometry().right(), List(d, kFrequencyList)->geometry().right());
+        QVERIFY(std::abs(Button(d, kOk)->geometry().center().x() - d.rect().center().x()) <= 2);
     }
 
     void showOptionsDialogRunsModallyAndReportsAReset()
