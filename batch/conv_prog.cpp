@@ -238,15 +238,16 @@ void CConvProg::OnProgress(float filePercent, float overallPercent)
     m_view->SetControlText(IDC_OVERALL_PERCENT, FormatText("%5.2lf%%", static_cast<double>(overallPercent)));
     m_view->SetProgressBar(IDC_OVERALL_BAR, static_cast<int>(overallPercent));
     m_view->SetProgressBar(IDC_FILE_BAR, static_cast<int>(filePercent));
+    // Below a tenth of a second the speeds would jump about.
     if (g_progressMessages % 10 == 0)
-        ShowTimes(filePercent, overallPercent);
+        ShowTimes(filePercent, overallPercent, 0.1f);
 }
 
-void CConvProg::ShowTimes(float filePercent, float overallPercent)
+void CConvProg::ShowTimes(float filePercent, float overallPercent, float shortestElapsed)
 {
     const float fileElapsed = SecondsSince(m_fileStartTick.load());
     const float overallElapsed = SecondsSince(m_batchStartTick.load());
-    if (fileElapsed <= 0.1f)
+    if (fileElapsed <= shortestElapsed)
         return;
     m_view->SetControlText(IDC_FILE_ELAPSED, FormatHms(WholeSeconds(fileElapsed)));
     if (filePercent > 0)
@@ -268,6 +269,9 @@ void CConvProg::OnBatchDone()
     m_view->SetControlText(IDC_OVERALL_PERCENT, "100.00%");
     m_view->SetProgressBar(IDC_FILE_BAR, 100);
     m_view->SetProgressBar(IDC_OVERALL_BAR, 100);
+    // The final times and speeds: the figures of the last tenth message can be a second
+    // old, and a batch shorter than ten messages would otherwise end showing none.
+    ShowTimes(100.0f, 100.0f, 0.0f);
     m_view->SetControlText(IDC_FILE_LEFT, "00:00:00");
     m_view->SetControlText(IDC_OVERALL_LEFT, "00:00:00");
     m_view->EnableButton(IDC_PAUSE_BUTTON, true);

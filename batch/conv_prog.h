@@ -95,7 +95,9 @@ private:
     void JoinStages();
     bool ReportTask(const CConversionTask& task, uint32_t taskStart);
     void ReportStop();
-    void ShowTimes(float filePercent, float overallPercent);
+    // The elapsed times, times left and speeds, unless the file has run for no more than
+    // shortestElapsed seconds.
+    void ShowTimes(float filePercent, float overallPercent, float shortestElapsed);
 
     std::shared_ptr<BatchView> m_view;
     BatchRings m_rings;

@@ -111,7 +111,9 @@ TEST_F(Handlers, LogLinesKeepTheirTextAndLevel)
 
 TEST_F(Handlers, BatchDoneFillsTheFinalFigures)
 {
-    run.view->texts[IDC_FILE_ELAPSED] = "00:01:02";
+    run.prog->m_fileStartTick = GetTickCount() - 62000;
+    run.prog->m_batchStartTick = GetTickCount() - 62000;
+    run.view->texts[IDC_FILE_ELAPSED] = "00:00:51";
     Message done{WM_CONV_DONE, 0, 0};
     run.prog->HandleMessage(done);
     EXPECT_FALSE(run.prog->m_running);
@@ -122,7 +124,8 @@ TEST_F(Handlers, BatchDoneFillsTheFinalFigures)
     EXPECT_EQ(run.view->bars[IDC_OVERALL_BAR], 100);
     EXPECT_EQ(run.view->Text(IDC_FILE_LEFT), "00:00:00");
     EXPECT_EQ(run.view->Text(IDC_OVERALL_LEFT), "00:00:00");
-    EXPECT_EQ(run.view->Text(IDC_FILE_ELAPSED), "00:01:02") << "elapsed times keep their last values";
+    EXPECT_EQ(run.view->Text(IDC_FILE_ELAPSED), "00:01:02") << "the final elapsed time, not the last shown";
+    EXPECT_EQ(run.view->Text(IDC_OVERALL_ELAPSED), "00:01:02");
     EXPECT_TRUE(run.view->enabled[IDC_PAUSE_BUTTON]);
     EXPECT_EQ(run.view->buttons[IDC_PAUSE_BUTTON], "Open Dir");
     EXPECT_EQ(run.view->buttons[IDC_CANCEL_BUTTON], "Finish");
@@ -130,6 +133,36 @@ TEST_F(Handlers, BatchDoneFillsTheFinalFigures)
     ASSERT_FALSE(run.view->log.empty());
     EXPECT_EQ(run.view->log.back().text, "Finished converting, all done");
     EXPECT_EQ(run.view->log.back().level, LogInfo);
+}
+
+// However few progress messages came, the finished window shows the real speeds.
+TEST_F(Handlers, BatchDoneShowsTheFinalSpeeds)
+{
+    const struct {
+        uint32_t fileMs, batchMs;
+        float fileAudio, batchAudio;
+        double fileSpeed, batchSpeed;
+    } cases[] = {
+        {500, 500, 30.0f, 30.0f, 60.0, 60.0},
+        {400, 2000, 20.0f, 200.0f, 50.0, 100.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileMs);
+        BatchRun fresh;
+        fresh.prog->m_running = true;
+        fresh.prog->m_fileSeconds = c.fileAudio;
+        fresh.prog->m_overallSeconds = c.batchAudio;
+        const uint32_t now = GetTickCount();
+        fresh.prog->m_fileStartTick = now - c.fileMs;
+        fresh.prog->m_batchStartTick = now - c.batchMs;
+        Message done{WM_CONV_DONE, 0, 0};
+        fresh.prog->HandleMessage(done);
+        // The clock may move on a little while the test runs: a tenth of a second at most.
+        EXPECT_NEAR(std::stod(fresh.view->Text(IDC_FILE_SPEED)), c.fileSpeed, c.fileSpeed * 0.1 / (c.fileMs / 1000.0));
+        EXPECT_NEAR(std::stod(fresh.view->Text(IDC_OVERALL_SPEED)), c.batchSpeed,
+                    c.batchSpeed * 0.1 / (c.batchMs / 1000.0));
+        EXPECT_EQ(fresh.view->Text(IDC_FILE_LEFT), "00:00:00");
+    }
 }
 
 TEST_F(Handlers, PauseTogglesWhileRunningOnly)
