@@ -1,6 +1,6 @@
 #include "batch/batch_report.h"
 
-#include "batch/progress_controls.h"
+#include "engine/messages.h"
 #include "library/format_hms.h"
 #include "platform/format_text.h"
 #include "platform/ticks.h"
@@ -39,10 +39,24 @@ float ClampPercent(float percent)
     return percent > 100.0f ? 100.0f : percent >= 0.0f ? percent : 0.0f;
 }
 
-void ShowOverallTimes(BatchView& view, float percent, float elapsedSecs, float audioSecs)
+void ShowPercent(BatchView& view, const FigureRow& row, float percent)
 {
-    view.SetControlText(IDC_OVERALL_ELAPSED, FormatHms(WholeSeconds(elapsedSecs)));
+    view.SetControlText(row.percent, FormatText("%5.2lf%%", static_cast<double>(percent)));
+    view.SetProgressBar(row.bar, static_cast<int>(percent));
+}
+
+void ShowTimes(BatchView& view, const FigureRow& row, float percent, float elapsedSecs, float audioSecs)
+{
+    view.SetControlText(row.elapsed, FormatHms(WholeSeconds(elapsedSecs)));
     if (percent > 0)
-        view.SetControlText(IDC_OVERALL_LEFT, FormatHms(WholeSeconds((100 - percent) * elapsedSecs / percent)));
-    view.SetControlText(IDC_OVERALL_SPEED, FormatText(" %5.2fx", static_cast<double>(audioSecs / elapsedSecs)));
+        view.SetControlText(row.left, FormatHms(WholeSeconds((100 - percent) * elapsedSecs / percent)));
+    view.SetControlText(row.speed, FormatText(" %5.2fx", static_cast<double>(audioSecs / elapsedSecs)));
+}
+
+void ShowBatchFinished(BatchView& view)
+{
+    ShowPercent(view, kOverallFigures, 100.0f);
+    view.SetControlText(IDC_OVERALL_LEFT, "00:00:00");
+    view.SetCaption("Finished Converting");
+    view.AddLogLine("Finished converting, all done", LogInfo);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "batch/batch_view.h"
+#include "batch/progress_controls.h"
 #include "batch/task_feed.h"
 
 #include <cstdint>
@@ -25,5 +26,20 @@ int WholeSeconds(double seconds);
 // A percentage the estimate undershot shows as 100; one that is not a number as 0.
 float ClampPercent(float percent);
 
-// The overall time elapsed, the time left at that pace and the speed of the batch.
-void ShowOverallTimes(BatchView& view, float percent, float elapsedSecs, float audioSecs);
+// The controls of one row of figures: the file's or the whole batch's.
+struct FigureRow {
+    int percent, bar, elapsed, left, speed;
+};
+constexpr FigureRow kFileFigures{IDC_FILE_PERCENT, IDC_FILE_BAR, IDC_FILE_ELAPSED, IDC_FILE_LEFT, IDC_FILE_SPEED};
+constexpr FigureRow kOverallFigures{IDC_OVERALL_PERCENT, IDC_OVERALL_BAR, IDC_OVERALL_ELAPSED, IDC_OVERALL_LEFT,
+                                    IDC_OVERALL_SPEED};
+
+// A row's percentage, as text and on its bar.
+void ShowPercent(BatchView& view, const FigureRow& row, float percent);
+
+// A row's time elapsed, the time left at that pace (unless nothing is done yet) and the
+// speed, for elapsedSecs of wall time that encoded audioSecs of sound.
+void ShowTimes(BatchView& view, const FigureRow& row, float percent, float elapsedSecs, float audioSecs);
+
+// The batch's figures and caption once every file is converted, and the last log line.
+void ShowBatchFinished(BatchView& view);

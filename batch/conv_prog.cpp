@@ -5,7 +5,6 @@
 #include "batch/stage_wait.h"
 #include "batch/unique_name.h"
 #include "engine/messages.h"
-#include "library/format_hms.h"
 #include "platform/folders.h"
 #include "platform/format_text.h"
 #include "platform/message_box.h"
@@ -234,26 +233,20 @@ void CConvProg::OnProgress(float filePercent, float overallPercent)
     ++g_progressMessages;
     filePercent = ClampPercent(filePercent);
     overallPercent = ClampPercent(overallPercent);
-    m_view->SetControlText(IDC_FILE_PERCENT, FormatText("%5.2lf%%", static_cast<double>(filePercent)));
-    m_view->SetControlText(IDC_OVERALL_PERCENT, FormatText("%5.2lf%%", static_cast<double>(overallPercent)));
-    m_view->SetProgressBar(IDC_OVERALL_BAR, static_cast<int>(overallPercent));
-    m_view->SetProgressBar(IDC_FILE_BAR, static_cast<int>(filePercent));
+    ShowPercent(*m_view, kFileFigures, filePercent);
+    ShowPercent(*m_view, kOverallFigures, overallPercent);
     // Below a tenth of a second the speeds would jump about.
     if (g_progressMessages % 10 == 0)
-        ShowTimes(filePercent, overallPercent, 0.1f);
+        ShowBothTimes(filePercent, overallPercent, 0.1f);
 }
 
-void CConvProg::ShowTimes(float filePercent, float overallPercent, float shortestElapsed)
+void CConvProg::ShowBothTimes(float filePercent, float overallPercent, float shortestElapsed)
 {
     const float fileElapsed = SecondsSince(m_fileStartTick.load());
-    const float overallElapsed = SecondsSince(m_batchStartTick.load());
     if (fileElapsed <= shortestElapsed)
         return;
-    m_view->SetControlText(IDC_FILE_ELAPSED, FormatHms(WholeSeconds(fileElapsed)));
-    if (filePercent > 0)
-        m_view->SetControlText(IDC_FILE_LEFT, FormatHms(WholeSeconds((100 - filePercent) * fileElapsed / filePercent)));
-    m_view->SetControlText(IDC_FILE_SPEED, FormatText(" %5.2fx", static_cast<double>(m_fileSeconds.load() / fileElapsed)));
-    ShowOverallTimes(*m_view, overallPercent, overallElapsed, m_overallSeconds.load());
+    ShowTimes(*m_view, kFileFigures, filePercent, fileElapsed, m_fileSeconds.load());
+    ShowTimes(*m_view, kOverallFigures, overallPercent, SecondsSince(m_batchStartTick.load()), m_overallSeconds.load());
 }
 
 void CConvProg::OnLogMessage(const std::string& text, int level)
@@ -265,25 +258,23 @@ void CConvProg::OnBatchDone()
 {
     m_running.store(false, std::memory_order_release);
     m_finished = true;
-    m_view->SetControlText(IDC_FILE_PERCENT, "100.00%");
-    m_view->SetControlText(IDC_OVERALL_PERCENT, "100.00%");
-    m_view->SetProgressBar(IDC_FILE_BAR, 100);
-    m_view->SetProgressBar(IDC_OVERALL_BAR, 100);
+    ShowPercent(*m_view, kFileFigures, 100.0f);
     // The final times and speeds: the figures of the last tenth message can be a second
     // old, and a batch shorter than ten messages would otherwise end showing none.
-    ShowTimes(100.0f, 100.0f, 0.0f);
+    ShowBothTimes(100.0f, 100.0f, 0.0f);
     m_view->SetControlText(IDC_FILE_LEFT, "00:00:00");
-    m_view->SetControlText(IDC_OVERALL_LEFT, "00:00:00");
-    m_view->EnableButton(IDC_PAUSE_BUTTON, true);
-    m_view->SetButtonText(IDC_PAUSE_BUTTON, "Open Dir");
-    m_view->SetButtonText(IDC_CANCEL_BUTTON, "Finish");
-    m_view->SetCaption("Finished Converting");
-    m_view->AddLogLine("Finished converting, all done", LogInfo);
+    OfferOutputFolder();
+    ShowBatchFinished(*m_view);
 }
 
 void CConvProg::OnBatchStopped()
 {
     m_stopped = true;
+    OfferOutputFolder();
+}
+
+void CConvProg::OfferOutputFolder()
+{
     m_view->EnableButton(IDC_PAUSE_BUTTON, true);
     m_view->SetButtonText(IDC_PAUSE_BUTTON, "Open Dir");
     m_view->SetButtonText(IDC_CANCEL_BUTTON, "Finish");

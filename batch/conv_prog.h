@@ -97,7 +97,9 @@ private:
     void ReportStop();
     // The elapsed times, times left and speeds, unless the file has run for no more than
     // shortestElapsed seconds.
-    void ShowTimes(float filePercent, float overallPercent, float shortestElapsed);
+    void ShowBothTimes(float filePercent, float overallPercent, float shortestElapsed);
+    // Once the batch is over: the pause button opens the output folder, cancel finishes.
+    void OfferOutputFolder();
 
     std::shared_ptr<BatchView> m_view;
     BatchRings m_rings;

@@ -83,11 +83,10 @@ void ParallelBatch::ShowFigures()
         done += lane->m_overallDone.load();
     const float percent = m_totalSamples > 0 ? ClampPercent(100.0f * static_cast<float>(done) / static_cast<float>(m_totalSamples)) : 0.0f;
     m_view->SetCaption(FormatText("Converting %d/%d", static_cast<int>(m_feed->HandedOut()), static_cast<int>(m_feed->Size())));
-    m_view->SetControlText(IDC_OVERALL_PERCENT, FormatText("%5.2lf%%", static_cast<double>(percent)));
-    m_view->SetProgressBar(IDC_OVERALL_BAR, static_cast<int>(percent));
+    ShowPercent(*m_view, kOverallFigures, percent);
     const float elapsed = SecondsSince(StartTick());
     if (elapsed > 0.1f)
-        ShowOverallTimes(*m_view, percent, elapsed, AudioSeconds());
+        ShowTimes(*m_view, kOverallFigures, percent, elapsed, AudioSeconds());
 }
 
 void ParallelBatch::Cancel()
@@ -133,10 +132,7 @@ void ParallelBatch::ConcludeFinished()
         m_view->AddLogLine(kLogRule, LogInfo);
         m_view->AddLogLine(TotalTimeText(SecondsSince(StartTick()), AudioSeconds()), LogInfo);
     }
-    m_view->SetControlText(IDC_OVERALL_PERCENT, "100.00%");
-    m_view->SetControlText(IDC_OVERALL_LEFT, "00:00:00");
-    m_view->SetCaption("Finished Converting");
-    m_view->AddLogLine("Finished converting, all done", LogInfo);
+    ShowBatchFinished(*m_view);
 }
 
 uint32_t ParallelBatch::StartTick() const
