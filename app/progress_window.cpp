@@ -271,27 +271,14 @@ void CConvProgWindow::ConnectButtons()
         connect(clear, &QPushButton::clicked, this, &CConvProgWindow::OnClearButton);
 }
 
-QPushButton* CConvProgWindow::Button(int id)
+QPushButton* CConvProgWindow::Button(int id) const
 {
-    return qobject_cast<QPushButton*>(Control(id));
-}
-
-// The batch sets a handful of figures ten times a second; a control is looked up among
-// the window's children once, then kept (the controls live as long as the window).
-QWidget* CConvProgWindow::Control(int id)
-{
-    const auto known = m_controls.find(id);
-    if (known != m_controls.end())
-        return known->second;
-    QWidget* control = GetDlgItem(id);
-    if (control)
-        m_controls.emplace(id, control);
-    return control;
+    return qobject_cast<QPushButton*>(GetDlgItem(id));
 }
 
 void CConvProgWindow::SetControlText(int id, const QString& text)
 {
-    auto* label = qobject_cast<QLabel*>(Control(id));
+    auto* label = qobject_cast<QLabel*>(GetDlgItem(id));
     if (!label)
         return;
     label->setText(text);
@@ -304,7 +291,7 @@ void CConvProgWindow::SetControlText(int id, const QString& text)
 // report in the window's next paint instead.
 void CConvProgWindow::SetProgressBar(int id, int position)
 {
-    auto* bar = qobject_cast<QProgressBar*>(Control(id));
+    auto* bar = qobject_cast<QProgressBar*>(GetDlgItem(id));
     const int value = std::clamp(position, 0, 100);
     if (!bar || bar->value() == value)
         return;

@@ -10,7 +10,6 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class CReportCtrl;
@@ -79,13 +78,11 @@ private:
     void OnLogTimer();
     void OnAbortTimer();
     void OpenOutputFolder();
-    QPushButton* Button(int id);
-    QWidget* Control(int id);
+    QPushButton* Button(int id) const;
 
     std::shared_ptr<CConvProg> m_prog;
     std::string m_outputFolder;
     CReportCtrl* m_log = nullptr;
-    std::unordered_map<int, QWidget*> m_controls;
     std::vector<PendingLine> m_pendingLines;
     bool m_flushQueued = false;
     // The level of every row, in row order; each row's item data points at its entry.

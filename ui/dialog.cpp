@@ -13,6 +13,18 @@ constexpr int kIdCancel = 2;
 
 CDialog::CDialog(int templateId, QWidget* parent) : QDialog(parent), m_templateId(templateId) {}
 
+QWidget* CDialog::GetDlgItem(int id) const
+{
+    const auto known = m_items.find(id);
+    if (known != m_items.end() && known->second && known->second->parentWidget() == this &&
+        GetDlgCtrlID(known->second) == id)
+        return known->second;
+    QWidget* item = ::GetDlgItem(this, id);
+    if (item)
+        m_items[id] = item;
+    return item;
+}
+
 int CDialog::DoModal()
 {
     if (!Create())

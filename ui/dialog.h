@@ -2,6 +2,8 @@
 #include "ui/dialog_builder.h"
 
 #include <QDialog>
+#include <QPointer>
+#include <unordered_map>
 
 // A dialog made from a template of resources/dialogs, in the manner of the classic
 // framework: the controls are created and OnInitDialog runs once, just before the
@@ -23,7 +25,9 @@ public:
     bool Create();
     const QString& CreateError() const { return m_createError; }
 
-    QWidget* GetDlgItem(int id) const { return ::GetDlgItem(this, id); }
+    // The control with that id among the dialog's children: searched for once, then kept
+    // while it lives (a window may set its figures many times a second).
+    QWidget* GetDlgItem(int id) const;
 
     void setVisible(bool visible) override;
     void done(int result) override;
@@ -50,4 +54,5 @@ private:
     bool m_initialised = false;
     bool m_destroyed = false;
     QString m_createError;
+    mutable std::unordered_map<int, QPointer<QWidget>> m_items;
 };
