@@ -1,4 +1,5 @@
 #include "progress_test_support.h"
+#include "application_font.h"
 
 #include "app/progress_window.h"
 #include "app/qt_batch_view.h"
@@ -209,13 +210,6 @@ TEST(ProgressWindow, ControlsFollowTheWindowSize)
     EXPECT_EQ(geometry(1094), caption) << "the captions are not registered";
 }
 
-// The desktop font for the tests of one block, put back afterwards.
-struct AppFont {
-    QFont saved = QApplication::font();
-    explicit AppFont(const QFont& font) { QApplication::setFont(font); }
-    ~AppFont() { QApplication::setFont(saved); }
-};
-
 int TextWidth(const QLabel& label)
 {
     return label.fontMetrics().horizontalAdvance(label.text());
@@ -237,7 +231,7 @@ TEST(ProgressWindow, EveryLabelHoldsItsWholeText)
                            QFont("DejaVu Serif", 10), QFont("DejaVu Sans Mono", 9), QFont("DejaVu Sans Mono", 12)};
     for (const QFont& font : fonts) {
         SCOPED_TRACE(font.toString().toStdString());
-        AppFont desktop(font);
+        ApplicationFont desktop(font);
         CConvProgWindow window;
         ASSERT_TRUE(window.Create());
         int labels = 0;

@@ -2,6 +2,8 @@
 #include "ui/dialog_builder.h"
 #include "ui/dialog_units.h"
 
+#include "application_font.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -117,16 +119,6 @@ TEST_F(Built, ControlsSitWhereTheDialogFontsUnitsPutThem)
     EXPECT_EQ(GetDlgItem(&dialog, 4242), nullptr);
     EXPECT_EQ(GetDlgItem(nullptr, 1001), nullptr);
 }
-
-// Sets the application font for the life of the object.
-class ApplicationFont {
-public:
-    explicit ApplicationFont(const QFont& font) : m_saved(QApplication::font()) { QApplication::setFont(font); }
-    ~ApplicationFont() { QApplication::setFont(m_saved); }
-
-private:
-    QFont m_saved;
-};
 
 TEST(DialogBuilder, DialogUnitsFollowTheDesktopFont)
 {
