@@ -8,6 +8,7 @@
 #include "platform/folders.h"
 #include "platform/format_text.h"
 #include "platform/message_box.h"
+#include "platform/system_error.h"
 #include "platform/ticks.h"
 
 namespace {
@@ -125,8 +126,10 @@ bool CConvProg::PrepareDestination(CConversionTask& task)
     // Only a folder will do: a file of that name fails the task here, as the folder
     // failure it is, not later as "Error creating file".
     const std::string folder = FolderOf(task.m_destination);
-    if (!folder.empty() && !IsFolder(folder) && !CreateFolderTree(folder)) {
+    int error = 0;
+    if (!folder.empty() && !IsFolder(folder) && !CreateFolderTree(folder, &error)) {
         PostLog("Fail to create folder " + folder + " !", LogError);
+        PostLog(SystemErrorText(error), LogError);
         m_running.store(false, std::memory_order_release);
         return false;
     }
