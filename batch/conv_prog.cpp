@@ -178,6 +178,15 @@ void CConvProg::StopThreads()
     }
 }
 
+void CConvProg::StopThreadsBy(uint32_t startTick, uint32_t boundMs)
+{
+    for (const ThreadHandle& thread : {m_effectsThread.load(), m_encoderThread.load(), m_batchThread}) {
+        const uint32_t spent = GetTickCount() - startTick;
+        if (!WaitForThread(thread, spent < boundMs ? boundMs - spent : 0))
+            m_rings.Abandon();
+    }
+}
+
 bool CConvProg::StopThreadsStep()
 {
     constexpr int kSteps = 3;

@@ -54,6 +54,9 @@ public:
 
     // Bounded waits for the stage threads and the worker; overdue ones are abandoned.
     void StopThreads();
+    // The same waits, all ending boundMs after startTick: for several batches stopped
+    // together, whose threads end side by side.
+    void StopThreadsBy(uint32_t startTick, uint32_t boundMs);
     // The same waits without blocking, for a window that keeps painting meanwhile: each
     // call looks at the thread waited for now and moves on once it ended or its bound
     // passed. True once every wait is over.

@@ -89,14 +89,17 @@ void ParallelBatch::ShowFigures()
         ShowTimes(*m_view, kOverallFigures, percent, elapsed, AudioSeconds());
 }
 
-void ParallelBatch::Cancel()
+void ParallelBatch::Cancel(uint32_t boundMs)
 {
     m_cancelled = true;
     m_feed->Close();
     for (const auto& lane : m_lanes)
         lane->Abort();
+    // One bound for all: waiting for each lane in turn would add up the bounds of the
+    // threads that do not answer.
+    const uint32_t start = GetTickCount();
     for (const auto& lane : m_lanes)
-        lane->StopThreads();
+        lane->StopThreadsBy(start, boundMs);
     m_view->EndDialog(0);
 }
 

@@ -29,9 +29,10 @@ public:
     // Window thread: the batch's overall figures, the sums of all lanes.
     void ShowFigures();
 
-    // Window thread: stops every lane, with the bounded waits of one lane's cancel,
-    // and closes the view.
-    void Cancel();
+    // Window thread: stops every lane and closes the view. The threads of all lanes
+    // together get boundMs to end; those that overstay are abandoned.
+    static constexpr uint32_t kCancelWaitMs = 1000;
+    void Cancel(uint32_t boundMs = kCancelWaitMs);
 
     // True once the worker of every lane has ended.
     bool LanesEnded() const;

@@ -22,6 +22,11 @@ namespace {
 
 enum ExitStatus : int { kConverted = 0, kTaskFailed = 1, kUsage = 2, kSignalBase = 128 };
 
+// A signal ends the run within a second: the main loop notices it within one turn
+// (100 ms), and the threads of the files in progress get the rest.
+constexpr uint32_t kPumpMs = 100;
+constexpr uint32_t kSignalWaitMs = 800;
+
 int UsageError(const std::string& reason)
 {
     std::fprintf(stderr, "tonvera-cli: %s\nTry 'tonvera-cli --help' for more information.\n", reason.c_str());
@@ -78,11 +83,11 @@ int RunBatch(ParallelBatch& batch, MessageQueue& queue, TerminalView& view)
 {
     batch.Start();
     while (!view.Closed() && !batch.LanesEnded()) {
-        queue.Pump(100);
+        queue.Pump(kPumpMs);
         batch.ShowFigures();
         view.Refresh();
         if (Interrupted())
-            batch.Cancel();
+            batch.Cancel(kSignalWaitMs);
     }
     while (queue.Pump(0) > 0) {
     }
@@ -171,7 +176,7 @@ int Run(const CliOptions& options)
         return options.save ? kConverted : UsageError("no FILE or FOLDER given");
 
     size_t skipped = 0;
-    const std::vector<ListedFile> files = ProbeFiles(CollectInputFiles(options.inputs), options.tree, skipped);
+    const std::vector<ListedFile> files = ProbeFiles(CollectInputFiles(options.inputs, &InterruptFlag()), options.tree, skipped);
     if (Interrupted())
         return InterruptedStatus();
     if (files.empty()) {

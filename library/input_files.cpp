@@ -16,13 +16,18 @@ bool HasMediaExtension(const fs::path& path)
     return ext == ".mp4" || ext == ".m4a" || ext == ".m4b";
 }
 
+bool Raised(const std::atomic<bool>* stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
 // Unreadable subfolders are passed over: they hold nothing we could convert.
-std::vector<std::string> SearchFolder(const std::string& folder)
+std::vector<std::string> SearchFolder(const std::string& folder, const std::atomic<bool>* stop)
 {
     std::vector<std::string> found;
     std::error_code ec;
     fs::recursive_directory_iterator it(fs::path(folder), fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (; !ec && !Raised(stop) && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         std::error_code typeError;
         if (it->is_regular_file(typeError) && HasMediaExtension(it->path()))
             found.push_back(it->path().string());
@@ -79,10 +84,12 @@ std::string AbsolutePath(const std::string& name, int& error)
     return absolute;
 }
 
-std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& names)
+std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& names, const std::atomic<bool>* stop)
 {
     std::vector<InputFile> files;
     for (const std::string& name : names) {
+        if (Raised(stop))
+            break;
         InputFile file;
         file.path = AbsolutePath(name, file.error);
         if (file.error) {
@@ -95,7 +102,7 @@ std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& names)
             files.push_back(file);
             continue;
         }
-        for (std::string& found : SearchFolder(file.path)) {
+        for (std::string& found : SearchFolder(file.path, stop)) {
             InputFile inFolder{std::move(found), 0, {}};
             inFolder.subfolder = SubfolderOf(file.path, inFolder.path);
             files.push_back(std::move(inFolder));

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@ struct InputFile {
 // case), searched recursively and sorted by path; anything else is taken as a file
 // whatever its name. Names are exact: no character is a pattern. An empty name or a
 // relative one while the working folder is gone comes back with its error. Never throws.
-std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& names);
+// A raised `stop` ends the search at once; what it found so far comes back.
+std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& names,
+                                         const std::atomic<bool>* stop = nullptr);
 
 // The absolute form of a name without its "." parts; ".." is kept, since after a
 // symbolic link it does not simply remove the part before it. Empty with `error` set when

@@ -66,7 +66,7 @@ CliRunner::CliRunner() = default;
 
 pid_t CliRunner::Start(const std::vector<std::string>& args, long fileSizeLimit)
 {
-    std::vector<std::string> argv = {TONVERA_CLI};
+    std::vector<std::string> argv = {m_program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env = ChildEnvironment(m_home.path());
     std::vector<char*> argp = Pointers(argv);
@@ -102,18 +102,20 @@ void CliRunner::SetWorkingFolder(const std::string& folder, bool remove)
     m_removeWorkingFolder = remove;
 }
 
-CliResult CliRunner::Finish(pid_t pid)
+CliResult CliRunner::Finish(pid_t pid, int boundMs)
 {
     CliResult result;
     int status = 0;
     pid_t ended = 0;
-    for (int waited = 0; waited < 60000 && (ended = waitpid(pid, &status, WNOHANG)) == 0; waited += 10)
+    for (int waited = 0; waited < boundMs && (ended = waitpid(pid, &status, WNOHANG)) == 0; waited += 10)
         usleep(10000);
     if (ended == 0) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
     } else if (ended == pid && WIFEXITED(status)) {
         result.status = WEXITSTATUS(status);
+    } else if (ended == pid && WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
     }
     result.out = FileContents(m_home / "stdout");
     result.err = FileContents(m_home / "stderr");

@@ -15,6 +15,7 @@ std::vector<std::string> SortedLines(const std::string& text);
 
 struct CliResult {
     int status = -1; // exit status, or -1 when the process did not end by itself
+    int signal = 0;  // the signal that ended the process, when one did
     std::string out;
     std::string err;
 };
@@ -29,9 +30,10 @@ public:
 
     CliResult Run(const std::vector<std::string>& args, long fileSizeLimit = 0);
 
-    // Starts the process; Finish waits (up to 60 s) and collects what it wrote.
+    // Starts the process; Finish waits (up to boundMs) and collects what it wrote. A
+    // process still running then is killed, and its status is -1.
     pid_t Start(const std::vector<std::string>& args, long fileSizeLimit = 0);
-    CliResult Finish(pid_t pid);
+    CliResult Finish(pid_t pid, int boundMs = 60000);
     // What the running process has written to standard error so far.
     std::string ErrorSoFar() const;
 
@@ -41,11 +43,14 @@ public:
     void SetWorkingFolder(const std::string& folder, bool remove);
     void SetStdout(const std::string& path) { m_stdoutPath = path; }
     void CloseStreams(std::vector<int> streams) { m_closedStreams = std::move(streams); }
+    // Runs this executable instead of the tonvera-cli of the build.
+    void SetProgram(const std::string& path) { m_program = path; }
 
 private:
     TempDir m_home;
     std::string m_workingFolder;
     bool m_removeWorkingFolder = false;
     std::string m_stdoutPath;
+    std::string m_program = TONVERA_CLI;
     std::vector<int> m_closedStreams;
 };
