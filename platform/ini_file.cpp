@@ -1,16 +1,24 @@
 #include "platform/ini_file.h"
 
 #include "platform/regular_file.h"
+#include "platform/replace_file.h"
+#include "platform/system_error.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <strings.h>
-#include <unistd.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
+
+// Far more than any settings file needs. A larger file was not written by us, and
+// reading it would take memory and time out of all proportion: it reads as empty and
+// is never replaced.
+constexpr off_t kLargestProfile = 1 << 20;
+const char* const kTooLarge = "the file is larger than 1 MiB";
 
 std::string Trim(const std::string& s)
 {
@@ -27,18 +35,48 @@ bool SameName(const std::string& a, const std::string& b)
     return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
-// The file's lines without their line ends. Only a regular file is read, so a FIFO or a
-// link to a device neither blocks nor streams without end. False when the file exists but
-// cannot be read (an absent file has no lines).
+// The file opened for reading, or null with the reason it cannot be read; the reason is
+// empty for an absent file, which has no lines. Only a regular file of at most
+// kLargestProfile bytes is opened, so a FIFO, a link to a device or a huge file neither
+// blocks nor takes memory without end.
+FILE* OpenProfile(const std::string& path, std::string& problem)
+{
+    problem.clear();
+    OpenFailure failure;
+    FILE* in = OpenRegularFileStream(path, failure);
+    if (!in) {
+        if (failure.notRegular || failure.error != ENOENT)
+            problem = OpenFailureText(failure);
+        return nullptr;
+    }
+    struct stat info {};
+    if (fstat(fileno(in), &info) != 0)
+        problem = SystemErrorText(errno);
+    else if (info.st_size > kLargestProfile)
+        problem = kTooLarge;
+    if (problem.empty())
+        return in;
+    std::fclose(in);
+    return nullptr;
+}
+
+// The file's lines without their line ends. False when the file exists but cannot be
+// read, or grew beyond the bound while it was read.
 bool ReadLines(const std::string& path, std::vector<std::string>& lines)
 {
     lines.clear();
-    OpenFailure failure;
-    FILE* in = OpenRegularFileStream(path, failure);
+    std::string problem;
+    FILE* in = OpenProfile(path, problem);
     if (!in)
-        return !failure.notRegular && failure.error == ENOENT;
+        return problem.empty();
     std::string line;
+    off_t bytes = 0;
     for (int c = std::getc(in);; c = std::getc(in)) {
+        if (c != EOF && ++bytes > kLargestProfile) {
+            std::fclose(in);
+            lines.clear();
+            return false;
+        }
         if (c == EOF || c == '\n') {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
@@ -118,21 +156,10 @@ std::optional<std::string> FindValue(const std::string& section, const std::stri
 
 bool ReplaceFile(const std::string& path, const std::vector<std::string>& lines)
 {
-    std::string tmp = path + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = true;
+    std::string text;
     for (const std::string& line : lines)
-        ok = ok && std::fwrite(line.data(), 1, line.size(), f) == line.size() && std::fputc('\n', f) != EOF;
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (fsync(fileno(f)) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+        text += line + '\n';
+    return ReplaceFileContents(path, text);
 }
 
 } // namespace
@@ -158,13 +185,10 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 
 std::string ProfileFileProblem(const std::string& path)
 {
-    OpenFailure failure;
-    FILE* in = OpenRegularFileStream(path, failure);
-    if (in) {
+    std::string problem;
+    if (FILE* in = OpenProfile(path, problem))
         std::fclose(in);
-        return {};
-    }
-    return !failure.notRegular && failure.error == ENOENT ? std::string() : OpenFailureText(failure);
+    return problem;
 }
 
 bool WritePrivateProfileString(const std::string& section, const std::string& key,

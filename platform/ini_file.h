@@ -15,12 +15,14 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
                                     size_t maxChars);
 
 // Empty when the file can be read or does not exist; otherwise why it cannot be read
-// ("not a regular file", "Permission denied", ...). Such a file reads as empty.
+// ("not a regular file", "Permission denied", "the file is larger than 1 MiB", ...).
+// Such a file reads as empty and is never replaced.
 std::string ProfileFileProblem(const std::string& path);
 
 // Updates one key in place and keeps every other line; adds the section or the key at the
 // end when missing and creates the file when it does not exist. The file is replaced
-// atomically, so a failed write leaves the old file as it was. Refused (false) when the
+// atomically (ReplaceFileContents), so a failed write leaves the old file as it was, and
+// a symbolic link to the file stays a link. Refused (false) when the
 // section, key or value holds a line break, or the file exists but cannot be read. A
 // value that starts or ends with a blank or a quote is written quoted, so that it reads
 // back unchanged.

@@ -1,8 +1,12 @@
 #include "platform/ini_file.h"
 #include "../support/temp_dir.h"
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,6 +120,141 @@ TEST(IniFile, SpecialFilesAreNeverReadNorReplaced)
         EXPECT_FALSE(S_ISREG(info.st_mode)) << name << " was replaced";
     }
     EXPECT_EQ(ProfileFileProblem(dir / "absent.ini"), "");
+}
+
+// The names in the folder, sorted.
+std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct ChildRun {
+    bool ok = false;
+    long maxRssKiB = 0;
+};
+
+// Runs the work in a child: its exit tells whether it held, its peak memory is measured,
+// an alarm ends it should it hang, and a file-size limit may make its writes fail.
+ChildRun InChild(const std::function<bool()>& work, rlim_t fileSizeLimit = RLIM_INFINITY)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(120);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{fileSizeLimit, fileSizeLimit};
+        if (fileSizeLimit != RLIM_INFINITY)
+            setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(work() ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, usage.ru_maxrss};
+}
+
+// A huge settings file (100 MB, most of it one line) is neither read nor replaced: it
+// reads as empty at once, with the reason, and reading it takes no more memory than
+// reading a small one.
+TEST(IniFile, FilesAbove1MiBAreNotRead)
+{
+    TempDir dir;
+    const std::string huge = dir / "huge.ini";
+    const std::string small = dir / "small.ini";
+    const std::string head = "[MP3]\nLameBits=3\n[OUTPUT]\nDesDir=/x";
+    WriteText(small, head + "\n");
+    WriteText(huge, head);
+    std::filesystem::resize_file(huge, 100u << 20);
+    WriteText(dir / "edge.ini", head + std::string((1u << 20) - head.size(), 'x'));
+
+    EXPECT_EQ(ProfileFileProblem(huge), "the file is larger than 1 MiB");
+    EXPECT_EQ(ProfileFileProblem(dir / "edge.ini"), "") << "exactly 1 MiB is read";
+    EXPECT_EQ(GetPrivateProfileInt("MP3", "LameBits", 11, dir / "edge.ini"), 3);
+    auto readsDefaults = [](const std::string& ini) {
+        return [ini] {
+            return GetPrivateProfileInt("MP3", "LameBits", 11, ini) == 11 &&
+                   GetPrivateProfileString("OUTPUT", "DesDir", "d", ini, 4095) == "d" &&
+                   !WritePrivateProfileString("MP3", "LameBits", "5", ini);
+        };
+    };
+    const ChildRun hugeRun = InChild(readsDefaults(huge));
+    const ChildRun smallRun = InChild([&] { return GetPrivateProfileInt("MP3", "LameBits", 11, small) == 3; });
+    EXPECT_TRUE(hugeRun.ok);
+    ASSERT_TRUE(smallRun.ok);
+    EXPECT_LT(hugeRun.maxRssKiB - smallRun.maxRssKiB, 16 * 1024) << "KiB more than for a small file";
+    EXPECT_EQ(std::filesystem::file_size(huge), 100u << 20) << "never replaced";
+}
+
+// The new file is made under a name nobody could have planted: a link waiting at the
+// old temporary name leads nowhere, and its target stays as it was.
+TEST(IniFile, AWriteNeverFollowsALinkPlantedBesideTheFile)
+{
+    TempDir dir;
+    const std::string ini = dir / "Config.ini";
+    const std::string victim = dir / "victim";
+    WriteText(ini, "[MP3]\nLameBits=11\n");
+    WriteText(victim, "precious\n");
+    ASSERT_EQ(symlink(victim.c_str(), (ini + ".tmp").c_str()), 0);
+    ASSERT_TRUE(WritePrivateProfileString("MP3", "LameBits", "5", ini));
+    EXPECT_EQ(ReadText(ini), "[MP3]\nLameBits=5\n");
+    EXPECT_EQ(ReadText(victim), "precious\n");
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"Config.ini", "Config.ini.tmp", "victim"}));
+}
+
+// A Config.ini that is a link (absolute, relative, or through a second link) stays a
+// link; its final target takes the new settings and keeps its permission bits.
+TEST(IniFile, ALinkedFileUpdatesItsTargetAndStaysALink)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "dotfiles/tonvera");
+    const std::string target = dir / "dotfiles/tonvera/settings.ini";
+    const struct {
+        const char* name;
+        std::string link;
+        const char* via; // a second link the first one points at, if any
+    } cases[] = {
+        {"absolute.ini", target, nullptr},
+        {"relative.ini", "dotfiles/tonvera/settings.ini", nullptr},
+        {"twice.ini", "middle.ini", "dotfiles/tonvera/settings.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(target, "; mine\n[MP3]\nLameBits=11\n");
+        chmod(target.c_str(), 0640);
+        const std::string ini = dir / c.name;
+        ASSERT_EQ(symlink(c.link.c_str(), ini.c_str()), 0);
+        if (c.via) {
+            std::filesystem::remove(dir / "middle.ini");
+            ASSERT_EQ(symlink(c.via, (dir / "middle.ini").c_str()), 0);
+        }
+        ASSERT_TRUE(WritePrivateProfileString("MP3", "LameBits", "7", ini));
+        EXPECT_TRUE(std::filesystem::is_symlink(ini));
+        EXPECT_EQ(ReadText(target), "; mine\n[MP3]\nLameBits=7\n");
+        struct stat info {};
+        ASSERT_EQ(stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0640u);
+        EXPECT_EQ(Entries(dir / "dotfiles/tonvera"), (std::vector<std::string>{"settings.ini"}));
+    }
+    ASSERT_EQ(symlink("loop.ini", (dir / "loop.ini").c_str()), 0);
+    EXPECT_FALSE(WritePrivateProfileString("MP3", "LameBits", "7", dir / "loop.ini"));
+}
+
+// A write that fails half way (the file-size limit stands in for a full disk) leaves the
+// old file whole and no new file behind.
+TEST(IniFile, AFailedWriteLeavesTheOldFileWholeAndNothingBehind)
+{
+    TempDir dir;
+    const std::string ini = dir / "Config.ini";
+    const std::string old = "[OUTPUT]\nDesDir=/old/\n[MP3]\nLameBits=11\n";
+    WriteText(ini, old);
+    const ChildRun run = InChild([&] { return WritePrivateProfileString("OUTPUT", "DesDir", std::string(4000, 'a'), ini); },
+                                 1024);
+    EXPECT_FALSE(run.ok) << "the write was reported as done";
+    EXPECT_EQ(ReadText(ini), old);
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"Config.ini"}));
 }
 
 } // namespace
