@@ -22,6 +22,9 @@ TEST(CliUsage, BadCommandLinesExitWithTwoAndSayWhy)
         {{"-j", "0", "x.mp4"}, "invalid number of files at once '0' (-j); valid values: 1 to 64"},
         {{"-j65", "x.mp4"}, "invalid number of files at once '65'"},
         {{"-j", "two", "x.mp4"}, "invalid number of files at once 'two'"},
+        // The limits themselves are taken: the run goes on to the (missing) file.
+        {{"-j", "1", "x.mp4"}, "no readable file to convert"},
+        {{"-j64", "x.mp4"}, "no readable file to convert"},
         {{"-x", "x.mp4"}, "unknown option '-x'"},
         {{"x.mp4", "-o"}, "option '-o' needs a value"},
         {{"-o", "", "x.mp4"}, "must not be empty"},
@@ -93,6 +96,31 @@ TEST(CliUsage, SaveKeepsTheSettingsInEffectAndLaterRunsStartFromThem)
     EXPECT_NE(probe.find("channels=1"), std::string::npos);
     EXPECT_NE(probe.find("bit_rate=48000"), std::string::npos);
     EXPECT_EQ(FileContents(cli.ConfigIni()), ini) << "without --save nothing is written";
+}
+
+// A Config.ini of 100 MB (sparse) is not read: a warning, then the defaults; --save
+// refuses to replace it.
+TEST(CliUsage, AHugeConfigIniIsNotReadAndTheDefaultsApply)
+{
+    CliRunner cli;
+    std::filesystem::create_directories(cli.Home() + "/config/Tonvera");
+    std::ofstream(cli.ConfigIni()) << "[MP3]\nLameBits=3\n[OUTPUT]\nDesDir=" << cli.Home() << "/elsewhere/";
+    std::filesystem::resize_file(cli.ConfigIni(), 100u << 20);
+    const std::string mp4 = MakeAacMp4(cli.Home() + "/tone.mp4", AacFixture{});
+    ASSERT_FALSE(mp4.empty());
+    const std::string warning =
+        "Cannot read " + cli.ConfigIni() + ": the file is larger than 1 MiB. The default settings are used.";
+
+    const CliResult run = cli.Run({mp4});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find(warning), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, cli.Home() + "/Music/tone.mp3\n");
+    EXPECT_NE(ProbeAudioStream(cli.Home() + "/Music/tone.mp3").find("bit_rate=128000"), std::string::npos);
+
+    const CliResult save = cli.Run({"--save", "-b", "64"});
+    EXPECT_EQ(save.status, 1);
+    EXPECT_NE(save.err.find("could not be saved"), std::string::npos) << save.err;
+    EXPECT_EQ(std::filesystem::file_size(cli.ConfigIni()), 100u << 20);
 }
 
 } // namespace
