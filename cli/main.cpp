@@ -12,6 +12,7 @@
 #include "platform/system_error.h"
 #include "tonvera_version.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -106,15 +107,22 @@ size_t Jobs(const CliOptions& options)
     return processors == 0 ? 1 : std::min<size_t>(processors, kMaxJobs);
 }
 
-// A path on standard output that could not be written fails the run: whoever reads the
-// list would miss a file.
+// Output that could not be written fails the run: whoever reads the list would miss a
+// file. The MP3s themselves are complete and stay.
+int WithOutputError(int status, int error)
+{
+    std::fprintf(stderr, "tonvera-cli: cannot write to standard output: %s\n", SystemErrorText(error).c_str());
+    return status == kConverted ? kTaskFailed : status;
+}
+
+// Said once: the stream's error is cleared, so the final flush does not say it again.
 int WithOutputChecked(int status, const TerminalView& view)
 {
     const int error = view.OutputError();
     if (error == 0)
         return status;
-    std::fprintf(stderr, "tonvera-cli: cannot write to standard output: %s\n", SystemErrorText(error).c_str());
-    return status == kConverted ? kTaskFailed : status;
+    std::clearerr(stdout);
+    return WithOutputError(status, error);
 }
 
 // The sources left out by --skip-existing: nothing was written, so standard output
@@ -216,11 +224,11 @@ int main(int argc, char** argv)
     OpenStandardDescriptors();
     try {
         const int status = Main(argc, argv);
-        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-            std::perror("tonvera-cli: cannot write to standard output");
-            return status == kConverted ? kTaskFailed : status;
-        }
-        return status;
+        errno = 0;
+        const bool flushed = std::fflush(stdout) == 0;
+        if (flushed && !std::ferror(stdout))
+            return status;
+        return WithOutputError(status, !flushed && errno != 0 ? errno : EIO);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tonvera-cli: %s\n", e.what());
     } catch (...) {

@@ -94,16 +94,27 @@ TEST_F(Contract, ClosedStandardStreamsNeverReceiveTheMp3s)
     }
 }
 
+// One line says why, however many paths were lost; the MP3s are complete and stay.
 TEST_F(Contract, AWriteErrorOnStandardOutputExitsOneAndSaysSo)
 {
+    auto errorLines = [](const CliResult& r) {
+        size_t lines = 0;
+        for (const std::string& line : Lines(r.err))
+            lines += line.find("standard output") != std::string::npos;
+        return lines;
+    };
     cli.SetStdout("/dev/full");
-    const CliResult converted = cli.Run({"-o", out, first});
+    const CliResult converted = cli.Run({"-o", out, first, second});
     EXPECT_EQ(converted.status, 1);
-    EXPECT_TRUE(Says(converted, "cannot write to standard output: No space left on device")) << converted.err;
+    EXPECT_TRUE(Says(converted, "tonvera-cli: cannot write to standard output: No space left on device")) << converted.err;
+    EXPECT_EQ(errorLines(converted), 1u) << converted.err;
+    for (const std::string name : {"/first.mp3", "/second.mp3"})
+        EXPECT_GT(DecodedMp3Frames(out + name), 40000) << name;
 
     const CliResult help = cli.Run({"--help"});
     EXPECT_EQ(help.status, 1);
-    EXPECT_TRUE(Says(help, "cannot write to standard output")) << help.err;
+    EXPECT_TRUE(Says(help, "tonvera-cli: cannot write to standard output: No space left on device")) << help.err;
+    EXPECT_EQ(errorLines(help), 1u) << help.err;
 }
 
 TEST_F(Contract, AFailedSaveExitsOneAndSaysSo)
