@@ -11,14 +11,21 @@
 #include <QDBusPendingReply>
 #include <QDesktopServices>
 #include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
+#include <filesystem>
 #include <vector>
 
 namespace {
 
 constexpr int kPropertiesTimeoutMs = 3000;
+
+// The file's URL from its bytes, each byte outside the URL's plain characters escaped:
+// a name that is not UTF-8 keeps its bytes, where QUrl::fromLocalFile would not.
+QUrl FileUrl(const std::string& path)
+{
+    return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));
+}
 
 std::vector<const FileEntry*> SelectedEntries(const CReportCtrl& list, const FileList& files)
 {
@@ -54,32 +61,34 @@ int FindRowOf(const CReportCtrl& list, const FileEntry* entry)
     return -1;
 }
 
-QString RowPath(const CReportCtrl& list, int row)
-{
-    return list.GetCellText(row, kPathColumn) + list.GetCellText(row, kNameColumn);
-}
-
 std::string NativePath(const QString& text)
 {
     return QFile::encodeName(text).toStdString();
 }
 
-OpenResult OpenListedFile(const QString& path)
+std::string NativePathOf(const ListedFile& file)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return OpenResult::NotFound;
-    if (!info.isFile())
-        return OpenResult::NotRegular;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? OpenResult::Opened : OpenResult::NoApplication;
+    return file.folder + file.name;
 }
 
-void ShowFileProperties(QWidget* parent, const QString& path, const FileEntry& entry)
+OpenResult OpenListedFile(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status))
+        return OpenResult::NotFound;
+    if (!std::filesystem::is_regular_file(status))
+        return OpenResult::NotRegular;
+    return QDesktopServices::openUrl(FileUrl(path)) ? OpenResult::Opened : OpenResult::NoApplication;
+}
+
+void ShowFileProperties(QWidget* parent, const std::string& nativePath, const FileEntry& entry)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItemProperties"));
-    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    call << QStringList{FileUrl(nativePath).toString(QUrl::FullyEncoded)} << QString();
+    const QString path = QFile::decodeName(nativePath.c_str());
     QDBusConnection bus = QDBusConnection::sessionBus();
     QPointer<QWidget> owner(parent);
     if (!bus.isConnected()) {
@@ -95,11 +104,9 @@ void ShowFileProperties(QWidget* parent, const QString& path, const FileEntry& e
                      });
 }
 
-bool RenameListedFile(const QString& folder, const QString& oldName, const QString& newName)
+bool RenameListedFile(const std::string& folder, const std::string& oldName, const std::string& newName)
 {
-    if (folder.isEmpty())
-        return false;
-    return RenameFileNoReplace(NativePath(folder), NativePath(oldName), NativePath(newName));
+    return !folder.empty() && RenameFileNoReplace(folder, oldName, newName);
 }
 
 bool RemoveListedRow(CReportCtrl& list, FileList& files, const FileEntry* entry)

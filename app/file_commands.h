@@ -15,22 +15,23 @@ int FirstSelectedRow(const CReportCtrl& list);
 FileEntry* RowEntry(const CReportCtrl& list, const FileList& files, int row);
 // The row that holds entry now (rows move with sorts and removals), or -1.
 int FindRowOf(const CReportCtrl& list, const FileEntry* entry);
-// Path cell followed by Name cell.
-QString RowPath(const CReportCtrl& list, int row);
 // A name or path as the file system spells it (the local 8-bit encoding).
 std::string NativePath(const QString& text);
+// The listed file's folder followed by its name, as the file system spells them.
+std::string NativePathOf(const ListedFile& file);
 
+// Paths below take the file system's bytes, so a name that is not UTF-8 is reached too.
 enum class OpenResult { Opened, NotFound, NotRegular, NoApplication };
 // Opens a regular file with the desktop's opener (never through a shell).
-OpenResult OpenListedFile(const QString& path);
+OpenResult OpenListedFile(const std::string& path);
 
 // Asks the file manager to show the file's properties over D-Bus, without blocking;
 // when no file manager answers within a few seconds, shows our own properties window.
-void ShowFileProperties(QWidget* parent, const QString& path, const FileEntry& entry);
+void ShowFileProperties(QWidget* parent, const std::string& path, const FileEntry& entry);
 
 // Renames folder/oldName to newName in the same folder; refuses names that are not
 // plain file names and never replaces an existing file.
-bool RenameListedFile(const QString& folder, const QString& oldName, const QString& newName);
+bool RenameListedFile(const std::string& folder, const std::string& oldName, const std::string& newName);
 
 // Removes the row of entry and its record; false when neither is listed.
 bool RemoveListedRow(CReportCtrl& list, FileList& files, const FileEntry* entry);

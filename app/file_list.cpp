@@ -2,6 +2,8 @@
 
 #include "library/format_hms.h"
 
+#include <QFile>
+
 namespace {
 
 // Whole seconds, truncated; the unsigned cast keeps a sum that drifted below zero by
@@ -18,13 +20,22 @@ QString Hms(double seconds)
 
 } // namespace
 
-FileEntry* FileList::Add(const FileEntry& entry)
+void SetRowPath(FileRow& row, const std::string& path)
 {
-    auto owned = std::make_unique<FileEntry>(entry);
-    FileEntry* raw = owned.get();
+    const size_t slash = path.find_last_of('/');
+    row.nativeFolder = path.substr(0, slash + 1);
+    row.nativeName = path.substr(slash + 1);
+    row.folder = QFile::decodeName(row.nativeFolder.c_str());
+    row.name = QFile::decodeName(row.nativeName.c_str());
+}
+
+FileEntry* FileList::Add(ListedFile file)
+{
+    auto owned = std::make_unique<ListedFile>(std::move(file));
+    FileEntry* raw = &owned->entry;
+    m_totalSizeMB += raw->sizeMB;
+    m_totalDurationSec += raw->durationSec;
     m_entries.emplace(raw, std::move(owned));
-    m_totalSizeMB += entry.sizeMB;
-    m_totalDurationSec += entry.durationSec;
     return raw;
 }
 
@@ -47,6 +58,19 @@ bool FileList::Remove(const FileEntry* entry)
 bool FileList::Contains(const FileEntry* entry) const
 {
     return m_entries.count(entry) != 0;
+}
+
+const ListedFile* FileList::Find(const FileEntry* entry) const
+{
+    auto it = m_entries.find(entry);
+    return it == m_entries.end() ? nullptr : it->second.get();
+}
+
+void FileList::Rename(const FileEntry* entry, std::string nativeName)
+{
+    auto it = m_entries.find(entry);
+    if (it != m_entries.end())
+        it->second->name = std::move(nativeName);
 }
 
 QString FileList::TotalsText() const

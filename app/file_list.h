@@ -1,13 +1,20 @@
 #pragma once
+#include "batch/batch_builder.h"
 #include "library/file_entry.h"
 
 #include <QString>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 // One file as the loader finishes it: its record and the texts of its row.
 struct FileRow {
     FileEntry entry;
+    // The folder (ending with "/") and the name as the file system spells them, byte for
+    // byte; name and folder below show them decoded, with a replacement character for
+    // each byte that is not UTF-8.
+    std::string nativeFolder;
+    std::string nativeName;
     QString name;      // with its extension
     QString folder;    // ends with "/"
     QString type;      // the extension in upper case, or "Unknown"
@@ -19,6 +26,9 @@ struct FileRow {
     QString iconName;
     QString genericIconName;
 };
+
+// Sets the row's folder and name, native and shown, from the bytes of a path.
+void SetRowPath(FileRow& row, const std::string& path);
 
 // What the selected rows add up to.
 struct SelectionSummary {
@@ -33,11 +43,17 @@ struct SelectionSummary {
 // found again after a sort or a removal.
 class FileList {
 public:
-    // Takes a copy of the record for a new row and counts it in the totals.
-    FileEntry* Add(const FileEntry& entry);
+    // Keeps the file of a new row and counts its record in the totals; the record
+    // returned is the row's user data.
+    FileEntry* Add(ListedFile file);
     // Takes the record out of the totals and frees it; false when it is not listed.
     bool Remove(const FileEntry* entry);
     bool Contains(const FileEntry* entry) const;
+    // The file a record belongs to, its folder and name as the file system spells them;
+    // null when the record is not listed.
+    const ListedFile* Find(const FileEntry* entry) const;
+    // The file of a listed record was renamed in its folder.
+    void Rename(const FileEntry* entry, std::string nativeName);
 
     int Count() const { return int(m_entries.size()); }
     double TotalSizeMB() const { return m_totalSizeMB; }
@@ -67,7 +83,7 @@ public:
     bool InBulkChange() const { return m_bulkDepth > 0; }
 
 private:
-    std::unordered_map<const FileEntry*, std::unique_ptr<FileEntry>> m_entries;
+    std::unordered_map<const FileEntry*, std::unique_ptr<ListedFile>> m_entries;
     double m_totalSizeMB = 0.0;
     double m_totalDurationSec = 0.0;
     bool m_loading = false;

@@ -95,13 +95,18 @@ void FileListPanel::ChooseAndAddFiles()
 
 void FileListPanel::AddFiles(const QStringList& paths)
 {
-    if (IsLoading() || paths.isEmpty())
-        return;
     std::vector<std::string> native;
     native.reserve(size_t(paths.size()));
     for (const QString& path : paths)
         native.push_back(NativePath(path));
-    if (!m_loader->Start(std::move(native)))
+    AddPaths(std::move(native));
+}
+
+void FileListPanel::AddPaths(std::vector<std::string> paths)
+{
+    if (IsLoading() || paths.empty())
+        return;
+    if (!m_loader->Start(std::move(paths)))
         return;
     m_files.SetLoading(true);
     m_loaderDone = false;
@@ -136,7 +141,7 @@ void FileListPanel::AppendPendingRows()
         entries.reserve(count);
         for (size_t i = 0; i < count; ++i) {
             const FileRow& row = m_pending.front();
-            FileEntry* entry = m_files.Add(row.entry);
+            FileEntry* entry = m_files.Add(ListedFile{row.nativeFolder, row.nativeName, row.entry});
             entries.push_back(entry);
             rows.push_back(FileRowData(row, entry, m_icons.ImageFor(row), unknownColor));
             m_pending.pop_front();
@@ -223,22 +228,18 @@ std::vector<ListedFile> FileListPanel::Files(bool selectedOnly) const
     for (int row = 0; row < count; ++row) {
         if (selectedOnly && !(m_list->QueryRowStates(row) & ROWSTATE_SELECTED))
             continue;
-        const FileEntry* entry = RowEntry(*m_list, m_files, row);
-        if (!entry)
-            continue;
-        files.push_back(ListedFile{NativePath(m_list->GetCellText(row, kPathColumn)),
-                                   NativePath(m_list->GetCellText(row, kNameColumn)), *entry});
+        if (const ListedFile* file = m_files.Find(RowEntry(*m_list, m_files, row)))
+            files.push_back(*file);
     }
     return files;
 }
 
 void FileListPanel::OpenSelected()
 {
-    const int row = m_list ? FirstSelectedRow(*m_list) : -1;
-    const FileEntry* entry = row >= 0 ? RowEntry(*m_list, m_files, row) : nullptr;
+    const FileEntry* entry = SelectedEntry();
     if (!entry)
         return;
-    switch (OpenListedFile(RowPath(*m_list, row))) {
+    switch (OpenListedFile(NativePathOf(*m_files.Find(entry)))) {
     case OpenResult::Opened:
         break;
     case OpenResult::NotFound:
@@ -270,10 +271,14 @@ void FileListPanel::RemoveEntry(const FileEntry* entry)
 
 void FileListPanel::ShowPropertiesOfSelected()
 {
+    if (const FileEntry* entry = SelectedEntry())
+        ShowFileProperties(m_window, NativePathOf(*m_files.Find(entry)), *entry);
+}
+
+const FileEntry* FileListPanel::SelectedEntry() const
+{
     const int row = m_list ? FirstSelectedRow(*m_list) : -1;
-    const FileEntry* entry = row >= 0 ? RowEntry(*m_list, m_files, row) : nullptr;
-    if (entry)
-        ShowFileProperties(m_window, RowPath(*m_list, row), *entry);
+    return row >= 0 ? RowEntry(*m_list, m_files, row) : nullptr;
 }
 
 void FileListPanel::RenameSelected()
@@ -344,19 +349,21 @@ void FileListPanel::OnCellEdited(int row, int column)
     FileEntry* entry = RowEntry(*m_list, m_files, row);
     if (!entry)
         return;
-    const QString folder = m_list->GetCellText(row, kPathColumn);
     const QString oldName = m_list->GetEditOriginalText();
     const QString newName = m_list->GetCellText(row, kNameColumn);
     // Out of the list's editor call: the rename may show a modal message.
-    QTimer::singleShot(0, this, [this, entry, folder, oldName, newName] { RenameRow(entry, folder, oldName, newName); });
+    QTimer::singleShot(0, this, [this, entry, oldName, newName] { RenameRow(entry, oldName, newName); });
 }
 
-void FileListPanel::RenameRow(FileEntry* entry, const QString& folder, const QString& oldName, const QString& newName)
+void FileListPanel::RenameRow(FileEntry* entry, const QString& oldName, const QString& newName)
 {
-    if (!m_list || !m_files.Contains(entry) || oldName == newName)
+    const ListedFile* file = m_list ? m_files.Find(entry) : nullptr;
+    if (!file || oldName == newName)
         return;
-    if (RenameListedFile(folder, oldName, newName))
+    if (RenameListedFile(file->folder, file->name, NativePath(newName))) {
+        m_files.Rename(entry, NativePath(newName));
         return;
+    }
     const int row = FindRowOf(*m_list, entry);
     if (row >= 0)
         m_list->SetCellText(row, kNameColumn, oldName);

@@ -31,6 +31,7 @@ public:
 
     void ChooseAndAddFiles();                // open-file dialog on the UI thread, then AddFiles
     void AddFiles(const QStringList& paths); // loader thread + busy dialog; refused while a load runs
+    void AddPaths(std::vector<std::string> paths); // the same for paths as the file system spells them
     void OpenSelected();
     void ShowPropertiesOfSelected();
     void RenameSelected();                   // opens the in-place editor
@@ -61,7 +62,9 @@ private:
     void ConnectSelection();
     void RecolourUnknownTypes();
     void OnCellEdited(int row, int column);
-    void RenameRow(FileEntry* entry, const QString& folder, const QString& oldName, const QString& newName);
+    void RenameRow(FileEntry* entry, const QString& oldName, const QString& newName);
+    // The record of the first selected row, or null.
+    const FileEntry* SelectedEntry() const;
     void RemoveEntry(const FileEntry* entry);
 
     QPointer<CReportCtrl> m_list;

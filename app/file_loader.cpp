@@ -6,9 +6,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QMetaObject>
 #include <QMimeDatabase>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 
@@ -70,6 +70,14 @@ void SetMime(FileRow& row, const QMimeType& mime)
     row.genericIconName = mime.genericIconName();
 }
 
+QString ModifiedText(fs::file_time_type modified)
+{
+    const auto since = std::chrono::file_clock::to_sys(modified).time_since_epoch();
+    const QDateTime local =
+        QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+    return local.isValid() ? local.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) : QString();
+}
+
 void FillProbedCells(const std::string& path, FileRow& row)
 {
     const InfoCells cells = FillInfoCells(path, row.entry);
@@ -90,14 +98,12 @@ bool ReadFileRow(const std::string& path, FileRow& row)
     const fs::file_status status = fs::status(path, error);
     if (error || !fs::exists(status))
         return false;
-    const QString qpath = QFile::decodeName(path.c_str());
-    const int slash = qpath.lastIndexOf(QLatin1Char('/'));
-    row.name = qpath.mid(slash + 1);
-    row.folder = qpath.left(slash + 1);
-    const QFileInfo info(qpath);
-    const QDateTime modified = info.lastModified();
-    if (modified.isValid())
-        row.modified = modified.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    // Everything is read through the path's own bytes: a name that is not UTF-8 has no
+    // QString that leads back to the file.
+    SetRowPath(row, path);
+    const fs::file_time_type modified = fs::last_write_time(path, error);
+    if (!error)
+        row.modified = ModifiedText(modified);
 
     QMimeDatabase mimes;
     if (status.type() != fs::file_type::regular) {
@@ -106,11 +112,11 @@ bool ReadFileRow(const std::string& path, FileRow& row)
         SetMime(row, mimes.mimeTypeForName(QString::fromLatin1(SpecialMimeType(status.type()))));
         return true;
     }
-    // The QFileInfo above has read the file's status already; asking again costs a stat.
-    row.entry.sizeMB = double(info.size()) / kBytesPerMB;
+    const uintmax_t bytes = fs::file_size(path, error);
+    row.entry.sizeMB = error ? 0.0 : double(bytes) / kBytesPerMB;
     row.type = TypeText(row.name);
     // By name first: the probe below reads the file anyway.
-    SetMime(row, mimes.mimeTypeForFile(qpath, QMimeDatabase::MatchExtension));
+    SetMime(row, mimes.mimeTypeForFile(row.name, QMimeDatabase::MatchExtension));
     FillProbedCells(path, row);
     return true;
 }

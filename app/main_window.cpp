@@ -247,7 +247,7 @@ void CKIRODlg::Activate(const QStringList& files)
     raise();
     activateWindow();
     if (!files.isEmpty())
-        panel->AddFiles(ExpandFolders(files));
+        panel->AddPaths(ExpandFolders(files));
 }
 
 void CKIRODlg::closeEvent(QCloseEvent* event)

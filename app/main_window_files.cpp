@@ -2,14 +2,16 @@
 
 #include "library/input_files.h"
 
-QStringList ExpandFolders(const QStringList& paths)
+#include <QFile>
+
+std::vector<std::string> ExpandFolders(const QStringList& paths)
 {
     std::vector<std::string> names;
     names.reserve(paths.size());
     for (const QString& path : paths)
-        names.push_back(path.toStdString());
-    QStringList files;
-    for (const InputFile& file : CollectInputFiles(names))
-        files << QString::fromStdString(file.path);
+        names.push_back(QFile::encodeName(path).toStdString());
+    std::vector<std::string> files;
+    for (InputFile& file : CollectInputFiles(names))
+        files.push_back(std::move(file.path));
     return files;
 }

@@ -1,7 +1,10 @@
 #pragma once
 #include <QStringList>
+#include <string>
+#include <vector>
 
 // The files a start was given, in order: a folder gives its .mp4, .m4a and .m4b files (any
 // letter case), searched recursively and sorted by path, as tonvera-cli takes them;
-// anything else is kept as it stands, for the file list to show or refuse.
-QStringList ExpandFolders(const QStringList& paths);
+// anything else is kept as it stands, for the file list to show or refuse. The paths are
+// the file system's bytes, so a file whose name is not UTF-8 is found and listed too.
+std::vector<std::string> ExpandFolders(const QStringList& paths);

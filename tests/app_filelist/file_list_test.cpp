@@ -35,7 +35,7 @@ void FileListTest::totalsText()
     QFETCH(QString, expected);
     FileList files;
     for (double seconds : durations)
-        files.Add(Entry(sizeEach, seconds));
+        files.Add(ListedFile{{}, {}, Entry(sizeEach, seconds)});
     QCOMPARE(files.TotalsText(), expected);
 }
 
@@ -44,7 +44,7 @@ void FileListTest::removingEveryRowLeavesNoFile()
     FileList files;
     std::vector<FileEntry*> added;
     for (double size : {0.1, 0.2, 0.7})
-        added.push_back(files.Add(Entry(size, size * 3)));
+        added.push_back(files.Add(ListedFile{{}, {}, Entry(size, size * 3)}));
     FileEntry foreign;
     QVERIFY(!files.Remove(&foreign));
     QVERIFY(files.Remove(added[1]));

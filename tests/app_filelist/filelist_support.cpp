@@ -51,8 +51,7 @@ FileReader GatedReader::Reader() const
             throw std::runtime_error("made-up failure");
         if (msPerFile)
             Sleep(uint32_t(msPerFile));
-        row.name = QStringLiteral("f%1.mp4").arg(n, 5, 10, QLatin1Char('0'));
-        row.folder = QStringLiteral("/made/up/");
+        SetRowPath(row, QStringLiteral("/made/up/f%1.mp4").arg(n, 5, 10, QLatin1Char('0')).toStdString());
         row.type = QStringLiteral("MP4");
         row.entry.sizeMB = n;
         row.entry.durationSec = n;

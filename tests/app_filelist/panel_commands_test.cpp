@@ -1,5 +1,6 @@
 #include "filelist_tests.h"
 
+#include "app/main_window_files.h"
 #include "file_bytes.h"
 #include "filelist_support.h"
 #include "fixtures.h"
@@ -167,6 +168,43 @@ void PanelCommandsTest::filesGivesFolderAndName()
     const QString selection = folder.panel.SelectionText();
     QVERIFY2(selection.startsWith(QStringLiteral("1 file(s) selected, 0.0")), qPrintable(selection));
     QVERIFY2(selection.endsWith(QStringLiteral(" MB   00:00:02")), qPrintable(selection));
+}
+
+// A file whose name is not UTF-8, found in a folder, is listed like any other: shown with
+// replacement characters, probed, converted, opened and renamed through its exact bytes,
+// and its MP3 named after those bytes.
+void PanelCommandsTest::namesThatAreNotUtf8KeepTheirBytes()
+{
+    RecordedBoxes boxes;
+    OpenRecorder opener;
+    LoadedFolder folder;
+    const std::string name = "t\xff\xe9 x.mp4";
+    const std::string tone = MakeAacMp4(folder.dir / "tone.mp4", AacFixture{});
+    QVERIFY(!tone.empty());
+    std::filesystem::rename(tone, folder.dir / name);
+    folder.panel.AddPaths(ExpandFolders({QString::fromStdString(folder.dir.path())}));
+    QVERIFY(WaitLoadEnd(folder.panel));
+    QCOMPARE(folder.list().GetItemCount(), 1);
+    QCOMPARE(folder.list().GetCellText(0, 0), QStringLiteral("t\uFFFD\uFFFD x.mp4"));
+    QCOMPARE(folder.list().GetCellText(0, 2), QStringLiteral("MP4"));
+
+    const std::vector<ListedFile> files = folder.panel.Files(false);
+    QCOMPARE(files.size(), size_t(1));
+    QCOMPARE(files[0].folder + files[0].name, folder.dir / name);
+    QCOMPARE(files[0].entry.sampleRate, 44100u);
+    QCOMPARE(DestinationFor("/out/", files[0].name), std::string("/out/t\xff\xe9 x.mp3"));
+
+    folder.list().ApplyRowStates(0, ROWSTATE_SELECTED);
+    folder.panel.OpenSelected();
+    QCOMPARE(opener.opened.size(), 1);
+    QCOMPARE(QByteArray::fromPercentEncoding(opener.opened[0].toEncoded()),
+             QByteArray::fromStdString("file://" + folder.dir / name));
+
+    RenameThroughEditor(folder, 0, QStringLiteral("renamed.mp4"));
+    QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(folder.dir / "renamed.mp4"), 30000);
+    QVERIFY(!std::filesystem::exists(folder.dir / name));
+    QCOMPARE(folder.panel.Files(false).at(0).name, std::string("renamed.mp4"));
+    QVERIFY(boxes.Texts().empty());
 }
 
 #include "panel_commands_test.moc"

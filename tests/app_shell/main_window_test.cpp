@@ -192,10 +192,10 @@ void MainWindowTest::foldersGiveTheirMediaFilesRecursively()
     }
     QVERIFY(root.mkpath("album/folder.mp4")); // a folder is searched, never listed
 
-    const QStringList files = ExpandFolders({root.filePath("album"), "/elsewhere/odd name.wav"});
+    const std::vector<std::string> files = ExpandFolders({root.filePath("album"), "/elsewhere/odd name.wav"});
 
-    const QStringList expected = {root.filePath("album/A.M4A"), root.filePath("album/b.mp4"),
-                                  root.filePath("album/disc 2/c.m4b"), "/elsewhere/odd name.wav"};
+    const std::vector<std::string> expected = {dir / "album/A.M4A", dir / "album/b.mp4", dir / "album/disc 2/c.m4b",
+                                               "/elsewhere/odd name.wav"};
     QCOMPARE(files, expected);
 }
 
