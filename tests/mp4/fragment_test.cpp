@@ -37,6 +37,8 @@ const Variant kVariants[] = {
     {"implicit_base", true, "-movflags frag_keyframe+empty_moov+omit_tfhd_offset -frag_duration 700000"},
     {"default_base_is_moof", false, "-movflags frag_keyframe+empty_moov+default_base_moof -frag_duration 500000"},
     {"one_moof_per_track", true, "-movflags frag_keyframe+empty_moov+separate_moof -frag_duration 700000"},
+    // No mfra after the fragments: the last mdat ends the file, its last sample with it.
+    {"last_mdat_ends_the_file", false, "-movflags frag_keyframe+empty_moov+skip_trailer -frag_duration 500000"},
 };
 
 std::string MakeFragmented(const std::string& path, const Variant& v)
