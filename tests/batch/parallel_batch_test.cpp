@@ -7,6 +7,7 @@
 #include "engine/messages.h"
 #include "fixtures.h"
 #include "platform/thread.h"
+#include "platform/ticks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -179,22 +181,39 @@ TEST_F(ParallelBatchTest, CancelStopsEveryLaneAndKeepsTheirLogs)
     EXPECT_EQ(run.view->Count("The batch stopped"), 0u) << "a cancel is no failure";
 }
 
+// The threads wait at one start gate and are let go together, so their calls really
+// overlap: a counter read and written apart would hand some task out twice. How many
+// were taken is checked before a single index is looked at.
 TEST(TaskFeed, HandsOutEveryTaskOnceAcrossThreadsUntilClosed)
 {
-    TaskFeed feed(std::vector<CConversionTask>(1000));
-    std::vector<std::atomic<int>> taken(1000);
+    constexpr size_t kTasks = 4000000;
+    constexpr size_t kThreads = 4;
+    TaskFeed feed{std::vector<CConversionTask>(kTasks)};
+    std::vector<std::atomic<uint8_t>> times(kTasks);
+    std::atomic<size_t> handedOut{0};
+    std::atomic<size_t> waiting{0};
+    std::atomic<bool> gate{false};
     std::vector<ThreadHandle> threads;
-    for (int t = 0; t < 4; ++t) {
+    for (size_t t = 0; t < kThreads; ++t) {
         threads.push_back(Thread::Create([&] {
-            for (size_t index = 0; feed.Next(index);)
-                taken[index].fetch_add(1);
+            waiting.fetch_add(1, std::memory_order_acq_rel);
+            while (!gate.load(std::memory_order_acquire))
+                std::this_thread::yield();
+            size_t count = 0;
+            for (size_t index = 0; feed.Next(index); ++count)
+                times[index].fetch_add(1, std::memory_order_relaxed);
+            handedOut.fetch_add(count, std::memory_order_acq_rel);
         }));
         threads.back()->Resume();
     }
+    for (int waited = 0; waited < 20000 && waiting.load(std::memory_order_acquire) < kThreads; ++waited)
+        Sleep(1);
+    gate.store(true, std::memory_order_release);
     for (const ThreadHandle& thread : threads)
-        ASSERT_TRUE(WaitForThread(thread, 20000));
-    EXPECT_TRUE(std::all_of(taken.begin(), taken.end(), [](const auto& n) { return n.load() == 1; }));
-    EXPECT_EQ(feed.HandedOut(), 1000u);
+        ASSERT_TRUE(WaitForThread(thread, 60000));
+    ASSERT_EQ(handedOut.load(), kTasks) << "tasks were handed out more than once";
+    EXPECT_TRUE(std::all_of(times.begin(), times.end(), [](const auto& n) { return n.load() == 1; }));
+    EXPECT_EQ(feed.HandedOut(), kTasks);
 
     TaskFeed closed(std::vector<CConversionTask>(3));
     size_t index = 0;
