@@ -179,3 +179,29 @@ void FileLoaderTest::handsRowsOverInBatches()
     QVERIFY(loader.Start({"0"}));
     QVERIFY(loader.Wait(60000));
 }
+
+// A slow folder (30 ms a file) hands its rows over on the clock, long before a full batch
+// of 256 has been read.
+void FileLoaderTest::slowFilesAreShownBeforeABatchIsFull()
+{
+    GatedReader slow;
+    slow.msPerFile = 30;
+    FileLoader loader(slow.Reader());
+    size_t firstBatch = 0;
+    int readWhenShown = -1;
+    connect(&loader, &FileLoader::RowsReady, this, [&](const std::vector<FileRow>& rows) {
+        if (readWhenShown < 0) {
+            readWhenShown = slow.read->load();
+            firstBatch = rows.size();
+        }
+    });
+    std::vector<std::string> paths;
+    for (const QString& path : NumberPaths(int(FileLoader::kBatchRows) + 44))
+        paths.push_back(path.toStdString());
+    QVERIFY(loader.Start(paths));
+    QTRY_VERIFY_WITH_TIMEOUT(readWhenShown >= 0, 60000);
+    loader.RequestStop();
+    QVERIFY(loader.Wait(60000));
+    QVERIFY2(readWhenShown < int(FileLoader::kBatchRows), qPrintable(QString::number(readWhenShown)));
+    QVERIFY(firstBatch > 0 && firstBatch < FileLoader::kBatchRows);
+}

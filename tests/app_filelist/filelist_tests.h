@@ -31,6 +31,7 @@ private slots:
     void typeIsTheUpperCaseExtension();
     void missingPathGivesNoRow();
     void handsRowsOverInBatches();
+    void slowFilesAreShownBeforeABatchIsFull();
 };
 
 class PanelLoadTest : public QObject {
