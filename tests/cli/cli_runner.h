@@ -41,6 +41,9 @@ public:
     void SetWorkingFolder(const std::string& folder, bool remove);
     void SetStdout(const std::string& path) { m_stdoutPath = path; }
     void CloseStreams(std::vector<int> streams) { m_closedStreams = std::move(streams); }
+    // Starts the next processes through this command (looked up on PATH), which gets
+    // tonvera-cli's path and arguments after its own.
+    void SetWrapper(std::vector<std::string> command) { m_wrapper = std::move(command); }
 
 private:
     TempDir m_home;
@@ -48,4 +51,5 @@ private:
     bool m_removeWorkingFolder = false;
     std::string m_stdoutPath;
     std::vector<int> m_closedStreams;
+    std::vector<std::string> m_wrapper;
 };
