@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,6 +102,40 @@ TEST(PartFile, EachCreationGetsAHiddenLockedNameOfItsOwnInTheDestinationFolder)
         EXPECT_EQ(part->Path().substr(part->Path().size() - 5), ".part") << part->Path();
         EXPECT_FALSE(Unlocked(part->Path())) << "locked while it is written";
     }
+}
+
+// Without /proc a file made without a name cannot be given one; the part file is then
+// created under its name and locked at once. The child hides /proc in a mount namespace
+// of its own. Its exit code: 0 created and locked, 1 not created, 2 not locked, 3 not
+// named as a part file, 77 no mount namespace here.
+int CreateWithoutProc(const std::string& folder)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(60);
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            umount2("/proc", MNT_DETACH) != 0)
+            _exit(77);
+        PartFile part;
+        if (!part.Create(folder + "/song.mp3"))
+            _exit(1);
+        if (Unlocked(part.Path()))
+            _exit(2);
+        _exit(part.Path().rfind(folder + "/.song.mp3.", 0) == 0 && part.Path().ends_with(".part") ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+TEST(PartFile, WithoutProcThePartFileIsStillLockedFromTheStart)
+{
+    TempDir dir;
+    const int result = CreateWithoutProc(dir.path());
+    if (result == 77)
+        GTEST_SKIP() << "no mount namespace of its own here";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Names(dir.path()).size(), 1u);
 }
 
 TEST(PartFile, TheLongestNameAFolderTakesStillGetsAPartFile)
