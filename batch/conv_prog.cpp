@@ -116,7 +116,7 @@ bool CConvProg::RunTask(size_t index, bool& converted)
     m_fileStartTick.store(GetTickCount());
     if (!task->Convert(shared_from_this(), m_rings.Prepare()))
         m_running.store(false, std::memory_order_release);
-    JoinStages();
+    JoinStages(*task);
     converted = ReportTask(*task, taskStart);
     return true;
 }
@@ -138,22 +138,30 @@ bool CConvProg::PrepareDestination(CConversionTask& task)
     return true;
 }
 
-void CConvProg::JoinStages()
+void CConvProg::JoinStages(CConversionTask& task)
 {
     // The encoder handle is read only after the effects thread, which stores it, is done.
-    // A thread that overstays is abandoned, and its task cannot count as converted.
+    // A thread that overstays is abandoned, and so is its task's MP3 unless it is already
+    // being renamed (ReportTask settles which). The MP3 is abandoned before the run flag
+    // is cleared: an encoder that waits on the flag must not get to the rename first.
     for (ThreadSlot* slot : {&m_effectsThread, &m_encoderThread}) {
         if (!WaitForStage(slot->load(), *this, m_stageWaitMs)) {
             m_rings.Abandon();
+            task.AbandonOutput();
             m_running.store(false, std::memory_order_release);
         }
     }
 }
 
-bool CConvProg::ReportTask(const CConversionTask& task, uint32_t taskStart)
+bool CConvProg::ReportTask(CConversionTask& task, uint32_t taskStart)
 {
-    if (!Running()) {
+    // The MP3 on the disk decides: a task whose MP3 got its final name is converted even
+    // when a cancel came after that, and no other task ever is.
+    if (!WaitForOutput(task, m_stageWaitMs)) {
+        if (m_cancelled.load(std::memory_order_acquire))
+            PostLog(task.m_source + ": not converted (cancelled)", LogWarning);
         PostLog("Converting status: ERROR.", LogError);
+        m_running.store(false, std::memory_order_release);
         return false;
     }
     const float elapsed = SecondsSince(taskStart);

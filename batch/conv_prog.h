@@ -95,8 +95,8 @@ private:
     // False when the batch stops before the task's stages start.
     bool RunTask(size_t index, bool& converted);
     bool PrepareDestination(CConversionTask& task);
-    void JoinStages();
-    bool ReportTask(const CConversionTask& task, uint32_t taskStart);
+    void JoinStages(CConversionTask& task);
+    bool ReportTask(CConversionTask& task, uint32_t taskStart);
     void ReportStop();
     // The elapsed times, times left and speeds, unless the file has run for no more than
     // shortestElapsed seconds.

@@ -21,3 +21,14 @@ bool WaitForStage(const ThreadHandle& thread, const RunState& run, uint32_t boun
     }
     return true;
 }
+
+bool WaitForOutput(CConversionTask& task, uint32_t boundMs)
+{
+    if (task.AbandonOutput())
+        return false;
+    // Only the rename is left to do.
+    const uint32_t start = GetTickCount();
+    while (!task.OutputSettled() && GetTickCount() - start < boundMs)
+        Sleep(1);
+    return task.OutputKept();
+}

@@ -2,6 +2,7 @@
 
 #include "engine/messages.h"
 #include "engine/mp4_file_source.h"
+#include "platform/system_error.h"
 
 #include <cstdio>
 
@@ -78,6 +79,48 @@ void CConversionTask::Fail(const std::string& text)
     // Marked before m_running is cleared, so a stage that sees the stop sees why.
     m_failed.store(true, std::memory_order_release);
     m_run->m_running.store(false, std::memory_order_release);
+}
+
+void CConversionTask::Fail(const std::string& text, int systemError)
+{
+    // Both lines go out before the stop, so the batch's verdict follows them.
+    m_run->PostLog(text, LogError);
+    Fail(SystemErrorText(systemError));
+}
+
+bool CConversionTask::BeginKeepingOutput()
+{
+    OutputFate open = OutputFate::Open;
+    return m_outputFate.compare_exchange_strong(open, OutputFate::Keeping, std::memory_order_acq_rel);
+}
+
+void CConversionTask::SettleOutput(bool kept)
+{
+    // A task abandoned meanwhile stays abandoned: its MP3 is dropped all the same.
+    OutputFate fate = m_outputFate.load(std::memory_order_acquire);
+    const OutputFate settled = kept ? OutputFate::Kept : OutputFate::Dropped;
+    while (fate != OutputFate::Abandoned &&
+           !m_outputFate.compare_exchange_weak(fate, settled, std::memory_order_acq_rel)) {
+    }
+}
+
+bool CConversionTask::AbandonOutput()
+{
+    OutputFate fate = OutputFate::Open;
+    if (m_outputFate.compare_exchange_strong(fate, OutputFate::Abandoned, std::memory_order_acq_rel))
+        return true;
+    return fate == OutputFate::Dropped || fate == OutputFate::Abandoned;
+}
+
+bool CConversionTask::OutputSettled() const
+{
+    const OutputFate fate = m_outputFate.load(std::memory_order_acquire);
+    return fate != OutputFate::Open && fate != OutputFate::Keeping;
+}
+
+bool CConversionTask::OutputKept() const
+{
+    return m_outputFate.load(std::memory_order_acquire) == OutputFate::Kept;
 }
 
 void CConversionTask::StartStageThread(bool (CConversionTask::*body)(), ThreadSlot& slot)

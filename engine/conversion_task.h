@@ -37,6 +37,8 @@ public:
     uint64_t m_totalSamples = 0;
     std::atomic<bool> m_decoding{false};
     std::atomic<bool> m_processing{false};
+    // Set once the whole source went into the decode ring.
+    std::atomic<bool> m_sourceEnded{false};
 
     // Runs the job on the calling thread with the batch's run state and empty rings;
     // returns when the source stage has ended.
@@ -55,8 +57,24 @@ public:
     bool Running() const { return m_run->m_running.load(std::memory_order_acquire); }
     // Posts text at LogError, marks the task failed and clears m_running.
     void Fail(const std::string& text);
+    // The same, with the system's description of systemError on the next line.
+    void Fail(const std::string& text, int systemError);
     // True once a stage failed; a run stopped by a cancel alone has not failed.
     bool Failed() const { return m_failed.load(std::memory_order_acquire); }
+
+    // The encoder keeping the MP3 and the batch abandoning the task are decided once,
+    // first come first served: an abandoned task never renames its MP3 into place later,
+    // and a task whose MP3 is being renamed is no longer abandoned.
+    // Encoder: true when the complete MP3 may take its final name now.
+    bool BeginKeepingOutput();
+    // Encoder: the MP3 got its final name (kept), or is gone.
+    void SettleOutput(bool kept);
+    // Batch: true when the MP3 never gets a final name; false while it is being renamed
+    // or once it has been.
+    bool AbandonOutput();
+    // True once the MP3's fate is final: kept, dropped or abandoned.
+    bool OutputSettled() const;
+    bool OutputKept() const;
 
     // The effects the chain was built with, in order, each with its argument
     // ("rate 32000"); complete once the effects thread has ended.
@@ -69,6 +87,8 @@ private:
     StageRings m_rings;
     std::vector<std::string> m_effectChain;
     std::atomic<bool> m_failed{false};
+    enum class OutputFate : uint8_t { Open, Keeping, Kept, Dropped, Abandoned };
+    std::atomic<OutputFate> m_outputFate{OutputFate::Open};
 };
 
 // Which bits of every decoded sample are kept.

@@ -8,8 +8,10 @@
 #include "settings/encoder_settings.h"
 #include "platform/format_text.h"
 #include "platform/message_box.h"
+#include "platform/part_file.h"
 #include "platform/ticks.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -46,7 +48,9 @@ public:
 
     // Runs until the input ends or the run stops; false when the encoder failed.
     bool EncodeAll();
-    // Flushes, closes and tags the file; false when the file is not complete.
+    // True once the last chunk was read: the encoder saw every sample its input had.
+    bool InputEnded() const { return m_inputEnded; }
+    // Flushes and closes the file and writes the Info frame; false when any of it failed.
     bool Finish();
 
 private:
@@ -54,6 +58,8 @@ private:
     bool EncodeChunk(uint32_t n);
     uint32_t SplitChannels(uint32_t n);
     void Write(uint32_t bytes);
+    void WriteFailed();
+    bool WriteInfoFrame();
 
     CConversionTask& m_task;
     const EncoderEntryPoints& m_lame;
@@ -63,6 +69,7 @@ private:
     uint32_t m_chunk;
     bool m_mono;
     bool m_writeFailed = false;
+    bool m_inputEnded = false;
     std::vector<uint8_t> m_output;
     std::vector<int32_t> m_samples;
     std::vector<float> m_left;
@@ -91,8 +98,10 @@ bool Mp3Encoding::EncodeAll()
         }
         if (!EncodeChunk(n))
             return false;
-        if (last)
+        if (last) {
+            m_inputEnded = true;
             break;
+        }
     }
     return true;
 }
@@ -148,10 +157,32 @@ uint32_t Mp3Encoding::SplitChannels(uint32_t n)
 
 void Mp3Encoding::Write(uint32_t bytes)
 {
-    if (bytes > 0 && std::fwrite(m_output.data(), 1, bytes, m_file.get()) != bytes) {
-        m_writeFailed = true;
-        m_task.Fail("Output file write error");
-    }
+    if (bytes > 0 && std::fwrite(m_output.data(), 1, bytes, m_file.get()) != bytes)
+        WriteFailed();
+}
+
+// Once per file: the first failure is the one whose reason the user needs.
+void Mp3Encoding::WriteFailed()
+{
+    const int error = errno;
+    if (m_writeFailed)
+        return;
+    m_writeFailed = true;
+    m_task.Fail("Output file write error", error);
+}
+
+// The library reopens the file to write the frame; it leaves errno set when that failed.
+bool Mp3Encoding::WriteInfoFrame()
+{
+    errno = 0;
+    const BE_ERR r = m_lame.writeInfoTag ? m_lame.writeInfoTag(m_stream, m_fileName.c_str())
+                                         : m_lame.writeVbrHeader(m_fileName.c_str());
+    if (r == BE_ERR_SUCCESSFUL)
+        return true;
+    if (errno == 0)
+        errno = EIO;
+    WriteFailed();
+    return false;
 }
 
 bool Mp3Encoding::Finish()
@@ -164,19 +195,12 @@ bool Mp3Encoding::Finish()
     }
     Write(produced);
     m_lame.closeStream(m_stream);
-    // Buffered bytes reach the disk only now; losing them is a write error too.
-    if (std::fclose(m_file.release()) != 0 && !m_writeFailed) {
-        m_writeFailed = true;
-        m_task.Fail("Output file write error");
-    }
-    // A tag would make a truncated file look complete to every player.
+    // Buffered bytes reach the file only now; losing them is a write error too.
+    if (std::fclose(m_file.release()) != 0)
+        WriteFailed();
     if (m_writeFailed || m_task.Failed())
         return false;
-    if (m_lame.writeInfoTag)
-        m_lame.writeInfoTag(m_stream, m_fileName.c_str());
-    else
-        m_lame.writeVbrHeader(m_fileName.c_str());
-    return true;
+    return WriteInfoFrame();
 }
 
 // The settings offer every bitrate at every rate; the encoder takes the nearest one that
@@ -242,8 +266,8 @@ bool CConversionTask::EncodeMp3()
         return false;
     }
     BE_CONFIG config = MakeEncoderConfig(m_rate, m_channels, EncoderBitrate(*this), WantsJointStereo(g_settings));
-    std::string partPath;
-    FilePtr file(CreateOutputFile(*this, partPath));
+    PartFile part;
+    FilePtr file(CreateOutputFile(*this, part));
     if (!file)
         return false;
     uint32_t chunk = 0;
@@ -253,18 +277,20 @@ bool CConversionTask::EncodeMp3()
         Fail("Error opening encoding stream (" + std::to_string(r) + ")");
         lame.closeStream(stream);
         file.reset();
-        DiscardOutputFile(*this, partPath);
+        DiscardOutputFile(*this, part);
         return false;
     }
-    Mp3Encoding encoding(*this, lame, std::move(file), partPath, stream, chunk, outputBytes);
-    // A cancel alone still leaves a complete file, shorter, that keeps its name.
-    const bool complete = encoding.EncodeAll() && encoding.Finish() && !Failed() && TagOutputFile(*this, partPath);
-    if (!complete) {
-        DiscardOutputFile(*this, partPath);
+    Mp3Encoding encoding(*this, lame, std::move(file), part.Path(), stream, chunk, outputBytes);
+    const bool encoded = encoding.EncodeAll() && encoding.Finish();
+    // Only the whole source is kept: a shortened MP3 that plays well would pass for a
+    // complete one, so a cancel leaves nothing, as a failure does. A run still going
+    // means no stage stopped early.
+    const bool whole = encoded && encoding.InputEnded() && m_sourceEnded.load(std::memory_order_acquire) && Running();
+    if (!whole || !TagOutputFile(*this, part.Path())) {
+        DiscardOutputFile(*this, part);
         return false;
     }
-    if (!KeepOutputFile(*this, partPath))
-        return false;
+    // Before the rename, so that nothing is left to do once the file has its name.
     ReportProgress(*this, true);
-    return true;
+    return KeepOutputFile(*this, part);
 }

@@ -7,30 +7,30 @@
 #include "platform/system_error.h"
 
 #include <cerrno>
-#include <unistd.h>
 
-FILE* CreateOutputFile(CConversionTask& task, std::string& partPath)
+namespace {
+
+std::string FolderOf(const std::string& path)
 {
-    const int fd = CreatePartFile(task.m_destination, partPath);
-    FILE* file = fd >= 0 ? fdopen(fd, "w+b") : nullptr;
-    if (!file) {
-        if (fd >= 0) {
-            close(fd);
-            RemovePartFile(partPath);
-        }
-        task.Fail("Error creating file " + task.m_destination);
-    }
-    return file;
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
-bool KeepOutputFile(CConversionTask& task, const std::string& partPath)
+void ReportSweep(CConversionTask& task, const std::string& folder)
 {
-    const std::string name = CommitPartFile(partPath, task.m_destination);
+    const size_t removed = SweepStalePartFilesOnce(folder);
+    if (removed == 1)
+        task.Run().PostLog("Removed an unfinished file that an earlier run left in " + folder + ".", LogInfo);
+    else if (removed > 1)
+        task.Run().PostLog(FormatText("Removed %zu unfinished files that earlier runs left in %s.", removed, folder.c_str()), LogInfo);
+}
+
+// Renames the part file; false (the task failed) when that failed.
+bool Rename(CConversionTask& task, PartFile& part)
+{
+    const std::string name = part.Commit(task.m_destination);
     if (name.empty()) {
-        const int error = errno;
-        task.Fail("Error creating file " + task.m_destination);
-        task.Run().PostLog(SystemErrorText(error), LogError);
-        DiscardOutputFile(task, partPath);
+        task.Fail("Error creating file " + task.m_destination, errno);
         return false;
     }
     if (name != task.m_destination) {
@@ -41,12 +41,54 @@ bool KeepOutputFile(CConversionTask& task, const std::string& partPath)
     return true;
 }
 
-void DiscardOutputFile(CConversionTask& task, const std::string& partPath)
+} // namespace
+
+FILE* CreateOutputFile(CConversionTask& task, PartFile& part)
 {
-    if (RemovePartFile(partPath)) {
-        task.Run().PostLog("Removed the unfinished file " + partPath + ".", LogWarning);
+    ReportSweep(task, FolderOf(task.m_destination));
+    FILE* file = part.Create(task.m_destination) ? part.OpenStream() : nullptr;
+    if (!file) {
+        const int error = errno;
+        if (!part.Path().empty())
+            part.Remove();
+        task.Fail("Error creating file " + task.m_destination, error);
+    }
+    return file;
+}
+
+bool KeepOutputFile(CConversionTask& task, PartFile& part)
+{
+    // On the disk before it has a final name: a crash after the rename never leaves an
+    // empty or short file under it.
+    if (!part.Sync()) {
+        task.Fail("Output file write error", errno);
+        DiscardOutputFile(task, part);
+        return false;
+    }
+    if (!task.BeginKeepingOutput()) {
+        DiscardOutputFile(task, part);
+        return false;
+    }
+    if (!Rename(task, part)) {
+        DiscardOutputFile(task, part);
+        return false;
+    }
+    task.SettleOutput(true);
+    return true;
+}
+
+void DiscardOutputFile(CConversionTask& task, PartFile& part)
+{
+    const bool removed = part.Remove();
+    const int error = errno;
+    task.SettleOutput(false);
+    // A cancelled or abandoned task is reported by the batch.
+    if (!task.Failed())
+        return;
+    if (removed) {
+        task.Run().PostLog("Removed the unfinished file " + part.Path() + ".", LogWarning);
         return;
     }
-    const std::string reason = SystemErrorText(errno);
-    task.Run().PostLog(FormatText("Could not remove the unfinished file %s: %s", partPath.c_str(), reason.c_str()), LogError);
+    task.Run().PostLog(FormatText("Could not remove the unfinished file %s: %s", part.Path().c_str(), SystemErrorText(error).c_str()),
+                       LogError);
 }

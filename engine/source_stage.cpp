@@ -153,7 +153,8 @@ bool DecodeFrames(CConversionTask& task, NeAACDecHandle decoder, mp4ff_t* mp4, i
     const FrameFormat expected{task.m_sourceRate, task.m_sourceChannels};
     DecodeCount count;
     bool stopped = false;
-    for (int32_t id = 0; id < units && !stopped && task.Running(); ++id) {
+    int32_t id = 0;
+    for (; id < units && !stopped && task.Running(); ++id) {
         const int32_t duration = mp4ff_get_sample_duration(mp4, track, id);
         unsigned char* unit = nullptr;
         unsigned int size = 0;
@@ -194,6 +195,8 @@ bool DecodeFrames(CConversionTask& task, NeAACDecHandle decoder, mp4ff_t* mp4, i
         task.Fail("An error occurred while decoding " + task.m_source);
         return false;
     }
+    if (id == units && !stopped)
+        task.m_sourceEnded.store(true, std::memory_order_release);
     return true;
 }
 

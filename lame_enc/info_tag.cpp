@@ -1,14 +1,12 @@
 #include "lame_enc/info_tag.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-using File = std::unique_ptr<FILE, int (*)(FILE*)>;
 
 // Sync, version, layer, CRC flag, bitrate and rate; the padding and private bits may
 // differ between the placeholder frame and the finished tag frame.
@@ -26,25 +24,43 @@ FILE* OpenForTag(const char* fileName)
     if (fd < 0)
         return nullptr;
     struct stat info {};
-    FILE* file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "r+b") : nullptr;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "r+b");
     if (!file)
         close(fd);
     return file;
+}
+
+// 0, or the errno value of what failed (EINVAL for a file that is not this stream's).
+int OverwriteFirstFrame(FILE* file, const std::vector<uint8_t>& frame)
+{
+    std::vector<uint8_t> placeholder(frame.size());
+    if (std::fread(placeholder.data(), 1, placeholder.size(), file) != placeholder.size())
+        return std::ferror(file) ? errno : EINVAL;
+    if (!SameFrameKind(placeholder, frame))
+        return EINVAL;
+    if (std::fseek(file, 0, SEEK_SET) != 0 || std::fwrite(frame.data(), 1, frame.size(), file) != frame.size())
+        return errno;
+    return 0;
 }
 
 } // namespace
 
 BE_ERR WriteTagFrame(const char* fileName, const std::vector<uint8_t>& frame)
 {
-    File file(OpenForTag(fileName), std::fclose);
+    FILE* file = OpenForTag(fileName);
     if (!file)
         return BE_ERR_INVALID_FORMAT_PARAMETERS;
-    std::vector<uint8_t> placeholder(frame.size());
-    if (std::fread(placeholder.data(), 1, placeholder.size(), file.get()) != placeholder.size() ||
-        !SameFrameKind(placeholder, frame))
+    const int error = OverwriteFirstFrame(file, frame);
+    // Closing writes the frame; a failure there is the write's failure.
+    if (std::fclose(file) != 0 && error == 0)
         return BE_ERR_INVALID_FORMAT_PARAMETERS;
-    if (std::fseek(file.get(), 0, SEEK_SET) != 0 ||
-        std::fwrite(frame.data(), 1, frame.size(), file.get()) != frame.size())
-        return BE_ERR_INVALID_FORMAT_PARAMETERS;
-    return std::fclose(file.release()) == 0 ? BE_ERR_SUCCESSFUL : BE_ERR_INVALID_FORMAT_PARAMETERS;
+    if (error == 0)
+        return BE_ERR_SUCCESSFUL;
+    errno = error;
+    return BE_ERR_INVALID_FORMAT_PARAMETERS;
 }

@@ -157,6 +157,9 @@ TEST_F(BatchRunTest, AStageThatOverstaysFailsItsTaskAndLeavesItsRingsBehind)
     EXPECT_EQ(run.view->Count("Start a new converting task."), 1u) << "the batch stops";
     EXPECT_TRUE(run.view->converted.empty());
     EXPECT_FALSE(run.prog->Finished());
+    // The abandoned encoder goes on once the flag is cleared, but never to a final name.
+    ASSERT_TRUE(run.PumpUntil([&] { return run.prog->ThreadsEnded(); }));
+    EXPECT_TRUE(std::filesystem::is_empty(settings.DesDir)) << "no MP3 and no part file";
 
     BatchRun next;
     Build(next, {Listed("after.mp4")});
@@ -165,7 +168,7 @@ TEST_F(BatchRunTest, AStageThatOverstaysFailsItsTaskAndLeavesItsRingsBehind)
     EXPECT_EQ(next.view->Count("Converting status: OK."), 1u) << "the next batch runs on rings of its own";
 }
 
-TEST_F(BatchRunTest, CancelMidFileClosesTheMp3AndEndsEveryThread)
+TEST_F(BatchRunTest, CancelMidFileRemovesTheShortenedMp3AndEndsEveryThread)
 {
     ScriptedBoxes boxes(IDYES);
     BatchRun run;
@@ -187,9 +190,9 @@ TEST_F(BatchRunTest, CancelMidFileClosesTheMp3AndEndsEveryThread)
     }
     EXPECT_EQ(run.view->Count("Start a new converting task."), 1u);
     EXPECT_EQ(run.view->Count("Finished converting, all done"), 0u);
-    const long frames = DecodedMp3Frames(settings.DesDir + "long.mp3");
-    EXPECT_GT(frames, 0) << "closed and tagged";
-    EXPECT_LT(frames, 60 * 44100);
+    EXPECT_EQ(run.view->Count(dir / "long.mp4: not converted (cancelled)"), 1u);
+    EXPECT_TRUE(run.view->converted.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(settings.DesDir)) << "no shortened MP3 and no part file";
     EXPECT_EQ(ReadWholeFile(dir / "long.mp4"), source);
 }
 

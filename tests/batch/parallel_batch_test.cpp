@@ -179,6 +179,7 @@ TEST_F(ParallelBatchTest, CancelStopsEveryLaneAndKeepsTheirLogs)
     EXPECT_EQ(SourcesOfBlocks(run.Lines()).size(), 2u) << "both files' lines are shown";
     EXPECT_EQ(run.view->Count("Source:  " + dir / "z.mp4"), 0u) << "the third file never starts";
     EXPECT_EQ(run.view->Count("The batch stopped"), 0u) << "a cancel is no failure";
+    EXPECT_TRUE(std::filesystem::is_empty(settings.DesDir)) << "no shortened MP3 and no part file";
 }
 
 // The threads wait at one start gate and are let go together, so their calls really

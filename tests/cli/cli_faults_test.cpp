@@ -1,7 +1,9 @@
 #include "cli_runner.h"
 
 #include "fixtures.h"
+#include "tagged_mp4.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +37,51 @@ struct Faults : ::testing::Test {
     bool Logged(const CliResult& r, const std::string& line) { return r.err.find(line) != std::string::npos; }
 };
 
+// The part files in folder (hidden, ".part") that have grown beyond `bytes`: files in
+// progress.
+int UnfinishedFiles(const std::string& folder, uintmax_t bytes)
+{
+    int count = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        count += name.front() == '.' && name.ends_with(".part") && entry.file_size(ec) > bytes;
+    }
+    return count;
+}
+
+// Polls until `count` files are in progress in folder; false when they are not in a minute.
+bool InProgress(const std::string& folder, int count)
+{
+    for (int waited = 0; waited < 60000; waited += 5) {
+        if (UnfinishedFiles(folder, 32 * 1024) >= count)
+            return true;
+        usleep(5000);
+    }
+    return false;
+}
+
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// True when the log has line `first` and right after it `second` (each after its time).
+bool LoggedThen(const CliResult& r, const std::string& first, const std::string& second)
+{
+    const std::vector<std::string> lines = Lines(r.err);
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].ends_with(" " + first) && lines[i + 1].ends_with(" " + second))
+            return true;
+    }
+    return false;
+}
+
 TEST_F(Faults, AnOutputFolderThatIsAFile)
 {
     std::ofstream(out + "/taken") << "a file";
@@ -65,9 +112,10 @@ TEST_F(Faults, AWriteThatFailsMidway)
 {
     const CliResult r = cli.Run({"-o", out, source}, 64 * 1024);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Logged(r, "Output file write error")) << r.err;
+    EXPECT_TRUE(LoggedThen(r, "Output file write error", "File too large")) << r.err;
     EXPECT_TRUE(Logged(r, "Converting status: ERROR."));
     EXPECT_EQ(r.out, "") << "an unfinished MP3 is not listed";
+    EXPECT_EQ(Names(out), std::vector<std::string>{"tone.mp3"}) << "no part file";
 }
 
 TEST_F(Faults, ASourceDeletedBetweenProbingAndConverting)
@@ -91,22 +139,9 @@ TEST_F(Faults, ASourceDeletedBetweenProbingAndConverting)
     EXPECT_FALSE(Logged(r, "Source:  " + source + ".")) << "the batch stops at the failed task";
 }
 
-// The size of the file being written into folder: it carries a hidden ".part" name until
-// its task ends.
-uintmax_t UnfinishedBytes(const std::string& folder)
-{
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.front() == '.' && name.ends_with(".part"))
-            return entry.file_size(ec);
-    }
-    return 0;
-}
-
-// Ctrl+C, SIGTERM and SIGHUP all cancel: the MP3 being written is closed and tagged,
-// and the exit status is 128 + the signal number.
-TEST_F(Faults, SignalsMidFileCloseTheMp3AndExitWith128PlusTheSignal)
+// Ctrl+C, SIGTERM and SIGHUP all cancel: the MP3 being written goes, as a failed one
+// does, and the exit status is 128 + the signal number.
+TEST_F(Faults, SignalsMidFileLeaveNoMp3AndExitWith128PlusTheSignal)
 {
     AacFixture longer;
     longer.seconds = 60;
@@ -114,58 +149,113 @@ TEST_F(Faults, SignalsMidFileCloseTheMp3AndExitWith128PlusTheSignal)
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         const std::string folder = out + "/" + std::to_string(signal);
-        const std::string partial = folder + "/long.mp3";
         const pid_t pid = cli.Start({"-j", "1", "-o", folder, first, source});
-        for (int waited = 0; waited < 60000 && UnfinishedBytes(folder) <= 32 * 1024; waited += 5)
-            usleep(5000);
+        ASSERT_TRUE(InProgress(folder, 1));
         kill(pid, signal);
         const CliResult r = cli.Finish(pid);
 
         EXPECT_EQ(r.status, 128 + signal) << r.err;
         EXPECT_TRUE(Logged(r, "tonvera-cli: cancelled"));
+        EXPECT_TRUE(Logged(r, first + ": not converted (cancelled)")) << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_FALSE(Logged(r, "Finished converting"));
         EXPECT_FALSE(Logged(r, "Source:  " + source + "."));
-        const long frames = DecodedMp3Frames(partial);
-        EXPECT_GT(frames, 0) << "closed and tagged";
-        EXPECT_LT(frames, 60L * 44100);
+        EXPECT_TRUE(Names(folder).empty()) << "no shortened MP3 and no part file";
     }
 }
 
-// Files converted at once: Ctrl+C stops them all, each MP3 begun is closed and tagged,
+// Files converted at once: a signal stops them all, none of them leaves a file behind,
 // and the log of each is still shown.
-TEST_F(Faults, CtrlCStopsEveryFileConvertedAtOnce)
+TEST_F(Faults, SignalsStopEveryFileConvertedAtOnceAndLeaveNothingUnfinished)
 {
     AacFixture longer;
     longer.seconds = 60;
-    const std::vector<std::string> sources = {MakeAacMp4(cli.Home() + "/one.mp4", longer),
-                                              MakeAacMp4(cli.Home() + "/two.mp4", longer)};
-    const std::string folder = out + "/both";
-    const pid_t pid = cli.Start({"-j", "2", "-o", folder, sources[0], sources[1], source});
-    auto bothBegun = [&] {
-        int begun = 0;
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-            const std::string name = entry.path().filename();
-            begun += name.ends_with(".part") && entry.file_size(ec) > 32 * 1024;
-        }
-        return begun == 2;
-    };
-    for (int waited = 0; waited < 60000 && !bothBegun(); waited += 5)
-        usleep(5000);
-    kill(pid, SIGINT);
-    const CliResult r = cli.Finish(pid);
+    std::vector<std::string> sources;
+    for (const char* name : {"one", "two", "three", "four", "five"})
+        sources.push_back(MakeAacMp4(cli.Home() + "/" + name + ".mp4", longer));
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const std::string folder = out + "/at-once-" + std::to_string(signal);
+        std::vector<std::string> args = {"-j", "4", "-o", folder};
+        args.insert(args.end(), sources.begin(), sources.end());
+        const pid_t pid = cli.Start(args);
+        ASSERT_TRUE(InProgress(folder, 4));
+        kill(pid, signal);
+        const CliResult r = cli.Finish(pid);
 
-    EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
-    EXPECT_EQ(r.out, "");
-    for (const std::string& mp4 : sources)
-        EXPECT_TRUE(Logged(r, "Source:  " + mp4 + ".")) << "the log of a stopped file is kept";
-    EXPECT_FALSE(Logged(r, "Source:  " + source + ".")) << "no file starts after the cancel";
-    for (const char* name : {"/one.mp3", "/two.mp3"}) {
-        const long frames = DecodedMp3Frames(folder + name);
-        EXPECT_GT(frames, 0) << name << " closed and tagged";
-        EXPECT_LT(frames, 60L * 44100) << name;
+        EXPECT_EQ(r.status, 128 + signal) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(Names(folder).empty()) << "no shortened MP3 and no part file";
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_TRUE(Logged(r, "Source:  " + sources[i] + ".")) << "the log of a stopped file is kept";
+            EXPECT_TRUE(Logged(r, sources[i] + ": not converted (cancelled)")) << r.err;
+        }
+        EXPECT_FALSE(Logged(r, "Source:  " + sources[4] + ".")) << "no file starts after the cancel";
     }
+}
+
+// A full disk: the MP3 of a source with a cover goes, and the log says why. A tmpfs of
+// 64 KiB, mounted where only this run sees it, is the disk.
+TEST_F(Faults, AFullDiskLeavesNoFileAndGivesTheReason)
+{
+    static const char* const kMountThenRun = "mount -t tmpfs -o size=\"$1\" tmpfs \"$2\" || exit 125\n"
+                                             "folder=$2 listing=$3\n"
+                                             "shift 3\n"
+                                             "\"$@\"\n"
+                                             "status=$?\n"
+                                             "ls -A \"$folder\" > \"$listing\"\n"
+                                             "exit $status\n";
+    const std::string full = out + "/full";
+    const std::string listing = cli.Home() + "/listing";
+    std::filesystem::create_directories(full);
+    const std::vector<std::string> wrapper = {"unshare", "-m", "sh", "-c", kMountThenRun, "sh", "64k", full, listing};
+    std::string probe;
+    for (const std::string& word : wrapper)
+        probe += ShellQuote(word) + " ";
+    if (RunCommand(probe + "true 2>/dev/null").status != 0)
+        GTEST_SKIP() << "no file system can be mounted here; AWriteThatFailsMidway covers a write that fails";
+    AacFixture audio;
+    audio.seconds = 20;
+    const std::string covered = MakeTagged(cli.Home(), "covered.mp4", "-metadata title=Covered", 1, audio);
+    ASSERT_FALSE(covered.empty());
+
+    cli.SetWrapper(wrapper);
+    const CliResult r = cli.Run({"-o", full, covered});
+
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "") << "an unfinished MP3 is not listed";
+    EXPECT_TRUE(LoggedThen(r, "Output file write error", "No space left on device")) << r.err;
+    EXPECT_TRUE(Logged(r, "Converting status: ERROR."));
+    EXPECT_EQ(FileContents(listing), "") << "no MP3 and no part file";
+}
+
+// A run that was killed leaves its part file; the next run into the folder removes it,
+// and never the file of a run that is still writing.
+TEST_F(Faults, TheNextRunRemovesThePartFileOfAKilledRun)
+{
+    AacFixture longer;
+    longer.seconds = 60;
+    const std::string first = MakeAacMp4(cli.Home() + "/long.mp4", longer);
+    const std::string folder = out + "/killed";
+    CliRunner living;
+    const pid_t writing = living.Start({"-j", "1", "-o", folder, first});
+    ASSERT_TRUE(InProgress(folder, 1));
+    // Stopped mid-file, it holds its part file for as long as the test needs.
+    kill(writing, SIGSTOP);
+    CliRunner killed;
+    const pid_t dead = killed.Start({"-j", "1", "-o", folder, first});
+    ASSERT_TRUE(InProgress(folder, 2));
+    kill(dead, SIGKILL);
+    killed.Finish(dead);
+    const CliResult r = cli.Run({"-o", folder, source});
+    const int left = UnfinishedFiles(folder, 0);
+    kill(writing, SIGKILL);
+    living.Finish(writing);
+
+    EXPECT_EQ(left, 1) << "the living run's part file stays";
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Logged(r, "Removed an unfinished file that an earlier run left in " + folder + "/.")) << r.err;
+    EXPECT_EQ(Names(folder).size(), 2u) << "the MP3 and the part file of the run killed last";
 }
 
 } // namespace

@@ -66,7 +66,8 @@ CliRunner::CliRunner() = default;
 
 pid_t CliRunner::Start(const std::vector<std::string>& args, long fileSizeLimit)
 {
-    std::vector<std::string> argv = {m_program};
+    std::vector<std::string> argv = m_wrapper;
+    argv.push_back(m_program);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env = ChildEnvironment(m_home.path());
     std::vector<char*> argp = Pointers(argv);
@@ -92,7 +93,7 @@ pid_t CliRunner::Start(const std::vector<std::string>& args, long fileSizeLimit)
         rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
         setrlimit(RLIMIT_FSIZE, &limit);
     }
-    execve(argp[0], argp.data(), envp.data());
+    execvpe(argp[0], argp.data(), envp.data());
     _exit(127);
 }
 

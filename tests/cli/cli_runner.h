@@ -45,6 +45,9 @@ public:
     void CloseStreams(std::vector<int> streams) { m_closedStreams = std::move(streams); }
     // Runs this executable instead of the tonvera-cli of the build.
     void SetProgram(const std::string& path) { m_program = path; }
+    // Starts the next processes through this command (looked up on PATH), which gets
+    // the program's path and arguments after its own.
+    void SetWrapper(std::vector<std::string> command) { m_wrapper = std::move(command); }
 
 private:
     TempDir m_home;
@@ -53,4 +56,5 @@ private:
     std::string m_stdoutPath;
     std::string m_program = TONVERA_CLI;
     std::vector<int> m_closedStreams;
+    std::vector<std::string> m_wrapper;
 };

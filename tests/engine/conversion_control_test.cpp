@@ -4,6 +4,7 @@
 #include "fixtures.h"
 #include "temp_dir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,14 +38,16 @@ TEST(ConversionControl, PauseHoldsTheEncoderUntilItClears)
     EXPECT_EQ(DecodedMp3Frames(destination), 88200);
 }
 
-TEST(ConversionControl, ClearingTheRunFlagMidFileLeavesAShorterPlayableTaggedMp3)
+// A stop is no failure, but a shortened MP3 would pass for a complete one: it goes.
+TEST(ConversionControl, ClearingTheRunFlagMidFileLeavesNoMp3)
 {
     TempDir dir;
     constexpr long kFull = 30 * 44100;
     const std::string source = Fixture("long.mp4", Stereo(30));
     const std::string destination = dir / "cancelled.mp3";
     ConversionHarness harness;
-    harness.Start(harness.Task(source, destination, 2, 44100, kFull));
+    auto task = harness.Task(source, destination, 2, 44100, kFull);
+    harness.Start(task);
     ASSERT_TRUE(harness.PumpUntil([&] { return harness.State().m_fileDone > 0; }));
     harness.State().m_running = false;
 
@@ -52,12 +55,8 @@ TEST(ConversionControl, ClearingTheRunFlagMidFileLeavesAShorterPlayableTaggedMp3
     EXPECT_TRUE(harness.Outcome().converted) << "a stop is not a failure of the source";
     EXPECT_TRUE(harness.Outcome().effectsEnded && harness.Outcome().encoderEnded);
     EXPECT_TRUE(harness.LinesAt(LogError).empty());
-    const Mp3Summary mp3 = ReadMp3Frames(destination);
-    EXPECT_TRUE(mp3.intact);
-    EXPECT_TRUE(mp3.infoTag);
-    const long decoded = DecodedMp3Frames(destination);
-    EXPECT_GT(decoded, 0);
-    EXPECT_LT(decoded, kFull);
+    EXPECT_FALSE(task->m_sourceEnded) << "the stop came before the end of the source";
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "no MP3 and no part file";
 }
 
 } // namespace

@@ -34,11 +34,19 @@ std::string Truncated(const TempDir& dir)
     return path;
 }
 
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
 struct FailureCase {
     const char* name;
     std::string source;
     std::string destination;
-    std::string error;      // the one line at LogError
+    std::string error;      // the lines at LogError, one after the other, each ended by "\n"
     std::string box;        // the message box, if any
     bool converted;         // what Convert returns
     bool stagesStart = true; // whether Convert got as far as starting the effects thread
@@ -60,17 +68,17 @@ TEST(ConversionFailure, EachFailureReportsItsTextStopsTheRunAndLosesNothing)
     const std::string noFolder = dir / "no/such/folder/out.mp3";
 
     const FailureCase cases[] = {
-        {"missing source", dir / "missing.mp4", dir / "missing.mp3", "File Error: No such file or directory", "", false, false},
-        {"not an MP4 file", notMp4, dir / "notes.mp3", "Error : could not open mp4 file : " + notMp4, "", false},
-        {"no AAC track", videoOnly, dir / "video.mp3", "Error code: -1", "", false},
-        {"access unit past the end of the file", truncated, dir / "truncated.mp3", "Reading from MP4 file failed.", "", false},
-        {"destination folder missing", stereo, noFolder, "Error creating file " + noFolder, "", true},
-        {"encoder library missing", stereo, dir / "nolib.mp3", "Error loading liblame_enc.so",
+        {"missing source", dir / "missing.mp4", dir / "missing.mp3", "File Error: No such file or directory\n", "", false, false},
+        {"not an MP4 file", notMp4, dir / "notes.mp3", "Error : could not open mp4 file : " + notMp4 + "\n", "", false},
+        {"no AAC track", videoOnly, dir / "video.mp3", "Error code: -1\n", "", false},
+        {"access unit past the end of the file", truncated, dir / "truncated.mp3", "Reading from MP4 file failed.\n", "", false},
+        {"destination folder missing", stereo, noFolder, "Error creating file " + noFolder + "\nNo such file or directory\n", "", true},
+        {"encoder library missing", stereo, dir / "nolib.mp3", "Error loading liblame_enc.so\n",
          "Error Loading liblame_enc.so", true, true, 11, "liblame_enc_missing.so"},
-        {"encoder library without its entry points", stereo, dir / "noentry.mp3", "Unable to get LAME interfaces",
+        {"encoder library without its entry points", stereo, dir / "noentry.mp3", "Unable to get LAME interfaces\n",
          "Unable to Get LAME Interfaces", true, true, 11, "libm.so.6"},
         {"stream in another format than the task was built for", stereo, dir / "foreign.mp3",
-         "An error occurred while decoding " + stereo, "", false, true, 11, nullptr, 6},
+         "An error occurred while decoding " + stereo + "\n", "", false, true, 11, nullptr, 6},
     };
     ASSERT_FALSE(stereo.empty() || videoOnly.empty());
     for (const FailureCase& c : cases) {
@@ -91,7 +99,7 @@ TEST(ConversionFailure, EachFailureReportsItsTextStopsTheRunAndLosesNothing)
         EXPECT_EQ(harness.Outcome().effectsStarted, c.stagesStart);
         EXPECT_FALSE(harness.State().m_running) << "the task ends as failed";
         EXPECT_TRUE(harness.Outcome().effectsEnded && harness.Outcome().encoderEnded) << "every thread ends";
-        EXPECT_EQ(harness.LinesAt(LogError), std::vector<std::string>{c.error});
+        EXPECT_EQ(Joined(harness.LinesAt(LogError)), c.error);
         const auto boxes = harness.Boxes().Shown();
         if (c.box.empty()) {
             EXPECT_TRUE(boxes.empty());

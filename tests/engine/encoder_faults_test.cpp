@@ -6,6 +6,7 @@
 #include "fixtures.h"
 #include "temp_dir.h"
 
+#include <cerrno>
 #include <dlfcn.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -98,6 +99,29 @@ TEST(EncoderFaults, WithoutInfoTagEntryTheVbrHeaderEntryTagsTheFile)
     const Mp3Summary mp3 = ReadMp3Frames(destination);
     EXPECT_TRUE(mp3.intact && mp3.infoTag);
     EXPECT_LE(std::labs(DecodedMp3Frames(destination) - 88200L), 1152L);
+}
+
+// A full disk can refuse the Info frame too; the real library cannot be made to, since it
+// writes over bytes the file already has.
+TEST(EncoderFaults, AnInfoFrameThatCannotBeWrittenFailsTheFile)
+{
+    for (const char* library : {kStandin, kStandinWithoutInfoTag}) {
+        SCOPED_TRACE(library);
+        StandinEncoderControl* control = Control(library);
+        ASSERT_NE(control, nullptr);
+        control->Reset();
+        control->tagError = 2;
+        control->tagErrno = ENOSPC;
+        TempDir dir;
+        ConversionHarness harness;
+        ASSERT_TRUE(RunOn(harness, library, harness.Task(Source(), dir / "info.mp3", 2, 44100, 88200)));
+
+        EXPECT_FALSE(harness.State().m_running);
+        EXPECT_EQ(harness.LinesAt(LogError),
+                  (std::vector<std::string>{"Output file write error", "No space left on device"}));
+        EXPECT_EQ(control->tagCalls, 1);
+        EXPECT_TRUE(FolderEmpty(dir)) << "no MP3 and no part file";
+    }
 }
 
 } // namespace

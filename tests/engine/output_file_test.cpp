@@ -1,6 +1,5 @@
 #include "conversion_harness.h"
 #include "mp3_frames.h"
-#include "platform/part_file.h"
 
 #include "file_bytes.h"
 #include "fixtures.h"
@@ -36,69 +35,6 @@ bool AnyLineStartsWith(const std::vector<std::string>& lines, const std::string&
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
 }
 
-TEST(PartFile, EachCreationGetsAHiddenNameOfItsOwnInTheDestinationFolder)
-{
-    TempDir dir;
-    std::string first;
-    std::string second;
-    const int a = CreatePartFile(dir / "song.mp3", first);
-    const int b = CreatePartFile(dir / "song.mp3", second);
-    ASSERT_GE(a, 0);
-    ASSERT_GE(b, 0);
-    close(a);
-    close(b);
-    EXPECT_NE(first, second) << "two writers into one folder never share a part file";
-    for (const std::string& part : {first, second}) {
-        EXPECT_EQ(part.rfind(dir / ".song.mp3.", 0), 0u) << part;
-        EXPECT_EQ(part.substr(part.size() - 5), ".part") << part;
-    }
-}
-
-TEST(PartFile, TheLongestNameAFolderTakesStillGetsAPartFile)
-{
-    TempDir dir;
-    // 251 bytes: "a", then "é" (two bytes each), then ".mp3"; the cut falls inside an "é".
-    std::string name = "a";
-    while (name.size() < 247)
-        name += "\xC3\xA9";
-    name += ".mp3";
-    std::string part;
-    const int fd = CreatePartFile(dir / name, part);
-    ASSERT_GE(fd, 0) << part;
-    close(fd);
-    const std::string partName = part.substr(dir.path().size() + 1);
-    EXPECT_LE(partName.size(), 255u);
-    const std::string stem = partName.substr(1, partName.size() - 13);
-    EXPECT_EQ(name.rfind(stem, 0), 0u) << "the part name starts with the final one";
-    EXPECT_EQ(stem.size() % 2, 1u) << "no sequence is split";
-    EXPECT_EQ(CommitPartFile(part, dir / name), dir / name);
-    EXPECT_EQ(Names(dir), std::vector<std::string>{name});
-}
-
-TEST(PartFile, CommitNeverReplacesAFileAndTakesTheNextFreeName)
-{
-    TempDir dir;
-    WriteWholeFile(dir / "song.mp3", "first");
-    WriteWholeFile(dir / "song (2).mp3", "second");
-    std::string part;
-    const int fd = CreatePartFile(dir / "song.mp3", part);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "new", 3), 3);
-    close(fd);
-
-    EXPECT_EQ(CommitPartFile(part, dir / "song.mp3"), dir / "song (3).mp3");
-    EXPECT_EQ(ReadWholeFile(dir / "song.mp3"), "first");
-    EXPECT_EQ(ReadWholeFile(dir / "song (2).mp3"), "second");
-    EXPECT_EQ(ReadWholeFile(dir / "song (3).mp3"), "new");
-    EXPECT_EQ(Names(dir), (std::vector<std::string>{"song (2).mp3", "song (3).mp3", "song.mp3"}));
-}
-
-TEST(PartFile, ADotInAFolderNameIsNoExtension)
-{
-    EXPECT_EQ(NumberedName("/m/my.music/track", 2), "/m/my.music/track (2)");
-    EXPECT_EQ(NumberedName("/m/a.b.mp3", 4), "/m/a.b (4).mp3");
-}
-
 TEST(OutputFile, AConvertedFileLeavesOnlyItsFinalName)
 {
     TempDir dir;
@@ -109,6 +45,27 @@ TEST(OutputFile, AConvertedFileLeavesOnlyItsFinalName)
     EXPECT_TRUE(harness.State().m_running);
     EXPECT_EQ(Names(dir), std::vector<std::string>{"song.mp3"});
     EXPECT_TRUE(ReadMp3Frames(dir / "song.mp3").infoTag);
+    EXPECT_TRUE(task->OutputKept());
+    EXPECT_FALSE(task->AbandonOutput()) << "a task whose MP3 has its name is no longer abandoned";
+}
+
+// The batch gave up on the task while the encoder still ran: whatever the encoder does
+// afterwards, its MP3 never takes a final name.
+TEST(OutputFile, AnAbandonedTaskNeverRenamesItsMp3)
+{
+    TempDir dir;
+    const std::string source = Fixture("output-long.mp4", Stereo(10));
+    ConversionHarness harness;
+    auto task = harness.Task(source, dir / "abandoned.mp3", 2, 44100, 10 * 88200);
+    harness.Start(task);
+    ASSERT_TRUE(harness.PumpUntil([&] { return harness.State().m_fileDone > 0; }));
+    ASSERT_TRUE(task->AbandonOutput());
+    ASSERT_TRUE(harness.Finish());
+
+    EXPECT_EQ(harness.State().m_fileDone, 10u * 88200) << "the encoder went on to the end";
+    EXPECT_TRUE(Names(dir).empty()) << "no MP3 and no part file";
+    EXPECT_FALSE(task->OutputKept());
+    EXPECT_TRUE(harness.LinesAt(LogError).empty());
 }
 
 TEST(OutputFile, ANameTakenWhileTheTaskRanGoesToTheNextFreeName)
@@ -169,7 +126,7 @@ TEST(OutputFile, AWriteErrorLeavesNoFileAndNoTag)
     ASSERT_TRUE(ended);
 
     EXPECT_FALSE(harness.State().m_running);
-    EXPECT_EQ(harness.LinesAt(LogError), std::vector<std::string>{"Output file write error"});
+    EXPECT_EQ(harness.LinesAt(LogError), (std::vector<std::string>{"Output file write error", "File too large"}));
     EXPECT_TRUE(Names(dir).empty()) << "nothing half-written stays behind";
 }
 

@@ -1,5 +1,6 @@
 #include "standin_encoder.h"
 
+#include <cerrno>
 #include <dlfcn.h>
 
 // A stand-in encoder library for the engine's tests: it fails where a test asks, counts the
@@ -15,6 +16,16 @@ T Real(const char* name)
 {
     static void* library = dlopen("liblame_enc.so", RTLD_NOW | RTLD_LOCAL);
     return library ? reinterpret_cast<T>(dlsym(library, name)) : nullptr;
+}
+
+// The real tag step (which releases the stream), then the failure a test asked for.
+BE_ERR TagStep(BE_ERR real)
+{
+    ++g_control.tagCalls;
+    if (g_control.tagError == 0)
+        return real;
+    errno = g_control.tagErrno;
+    return g_control.tagError;
 }
 
 } // namespace
@@ -63,15 +74,13 @@ __attribute__((visibility("default"))) BE_ERR beCloseStream(HBE_STREAM stream)
 
 __attribute__((visibility("default"))) BE_ERR beWriteVBRHeader(const char* mp3FileName)
 {
-    ++g_control.tagCalls;
-    return Real<BEWRITEVBRHEADER>("beWriteVBRHeader")(mp3FileName);
+    return TagStep(Real<BEWRITEVBRHEADER>("beWriteVBRHeader")(mp3FileName));
 }
 
 #ifndef STANDIN_WITHOUT_INFO_TAG
 __attribute__((visibility("default"))) BE_ERR beWriteInfoTag(HBE_STREAM stream, const char* mp3FileName)
 {
-    ++g_control.tagCalls;
-    return Real<BEWRITEINFOTAG>("beWriteInfoTag")(stream, mp3FileName);
+    return TagStep(Real<BEWRITEINFOTAG>("beWriteInfoTag")(stream, mp3FileName));
 }
 #endif
 }

@@ -10,6 +10,8 @@ struct StandinEncoderControl {
     std::atomic<uint32_t> failChunk{0};    // 1-based chunk call that fails; 0 none
     std::atomic<BE_ERR> chunkError{0};
     std::atomic<BE_ERR> exitError{0};      // what beDeinitStream gives; 0 passes it on
+    std::atomic<BE_ERR> tagError{0};       // what the tag step gives after its work; 0 passes it on
+    std::atomic<int> tagErrno{0};          // and the errno it leaves then
     std::atomic<int> chunkCalls{0};
     std::atomic<int> deinitCalls{0};
     std::atomic<int> closeCalls{0};
@@ -20,6 +22,8 @@ struct StandinEncoderControl {
         failChunk = 0;
         chunkError = 0;
         exitError = 0;
+        tagError = 0;
+        tagErrno = 0;
         chunkCalls = 0;
         deinitCalls = 0;
         closeCalls = 0;

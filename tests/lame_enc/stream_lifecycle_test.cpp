@@ -3,6 +3,7 @@
 #include "temp_dir.h"
 #include "tone_encoder.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -104,6 +105,7 @@ struct TagTarget {
     const char* name;
     bool exists;
     std::string content;
+    int error; // the errno the failed tag step leaves, so the caller can say why
 };
 
 class TagTargets : public StreamLifecycle, public ::testing::WithParamInterface<TagTarget> {};
@@ -117,7 +119,9 @@ TEST_P(TagTargets, TagGoesOnlyOverAnEncodedFile)
     if (GetParam().exists)
         std::ofstream(other, std::ios::binary) << GetParam().content;
 
+    errno = 0;
     EXPECT_EQ(Lame().writeInfoTag(stream.handle, other.c_str()), BE_ERR_INVALID_FORMAT_PARAMETERS);
+    EXPECT_EQ(errno, GetParam().error);
     if (GetParam().exists) {
         const auto bytes = ReadFileBytes(other);
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), GetParam().content);
@@ -129,8 +133,9 @@ TEST_P(TagTargets, TagGoesOnlyOverAnEncodedFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, TagTargets,
-                         ::testing::Values(TagTarget{"Missing", false, ""}, TagTarget{"Short", true, "not an mp3"},
-                                           TagTarget{"NotAFrame", true, std::string(4000, 'x')}),
+                         ::testing::Values(TagTarget{"Missing", false, "", ENOENT},
+                                           TagTarget{"Short", true, "not an mp3", EINVAL},
+                                           TagTarget{"NotAFrame", true, std::string(4000, 'x'), EINVAL}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StreamLifecycle, TwoStreamsEncodeAtOnceOnTwoThreads)
