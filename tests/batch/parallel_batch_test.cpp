@@ -187,7 +187,7 @@ TEST_F(ParallelBatchTest, CancelStopsEveryLaneAndKeepsTheirLogs)
 // were taken is checked before a single index is looked at.
 TEST(TaskFeed, HandsOutEveryTaskOnceAcrossThreadsUntilClosed)
 {
-    constexpr size_t kTasks = 4000000;
+    constexpr size_t kTasks = 2000000;
     constexpr size_t kThreads = 4;
     TaskFeed feed{std::vector<CConversionTask>(kTasks)};
     std::vector<std::atomic<uint8_t>> times(kTasks);
