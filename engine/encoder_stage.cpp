@@ -1,15 +1,16 @@
 #include "engine/conversion_task.h"
 #include "engine/encoder_config.h"
 #include "engine/encoder_library.h"
-#include "engine/id3_tags.h"
 #include "engine/messages.h"
 #include "engine/output_file.h"
 #include "engine/sample_conversion.h"
 #include "settings/encoder_settings.h"
 #include "platform/format_text.h"
 #include "platform/message_box.h"
+#include "platform/system_error.h"
 #include "platform/ticks.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -192,26 +193,18 @@ uint32_t EncoderBitrate(const CConversionTask& task)
     return used;
 }
 
-// Puts the source's tags in front of the finished MP3 (behind them its Info frame stays
-// the first frame). A damaged source tag costs a warning only; false when the MP3 itself
-// could not take the tag, which leaves it in an unknown state.
-bool TagOutputFile(CConversionTask& task, const std::string& partPath)
+// Puts the tag rendered from the source's tags at the start of the new MP3, in front of
+// its first frame (the Info frame, written last, follows it); false (the task failed,
+// with the system's reason) when it could not be written.
+bool WriteId3Tag(CConversionTask& task, FILE* file)
 {
-    const int16_t version = g_settings.Id3v2Version;
-    if (version == kNoTags)
+    const std::vector<uint8_t>& tag = task.Id3Tag();
+    if (tag.empty() || std::fwrite(tag.data(), 1, tag.size(), file) == tag.size())
         return true;
-    std::vector<std::string> warnings;
-    bool ok = false;
-    try {
-        ok = CopyMp4Tags(task.m_source, partPath, version == kTagsId3v23 ? kId3v23 : kId3v24, warnings);
-    } catch (...) {
-        warnings.push_back("The tags of " + task.m_source + " could not be copied.");
-    }
-    for (const std::string& w : warnings)
-        task.Run().PostLog(w, LogWarning);
-    if (!ok)
-        task.Fail("Error writing the tag of " + task.m_destination);
-    return ok;
+    const int error = errno;
+    task.Fail("Error writing the tag of " + task.m_destination);
+    task.Run().PostLog(SystemErrorText(error), LogError);
+    return false;
 }
 
 } // namespace
@@ -246,6 +239,11 @@ bool CConversionTask::EncodeMp3()
     FilePtr file(CreateOutputFile(*this, partPath));
     if (!file)
         return false;
+    if (!WriteId3Tag(*this, file.get())) {
+        file.reset();
+        DiscardOutputFile(*this, partPath);
+        return false;
+    }
     uint32_t chunk = 0;
     uint32_t outputBytes = 0;
     HBE_STREAM stream = 0;
@@ -258,7 +256,7 @@ bool CConversionTask::EncodeMp3()
     }
     Mp3Encoding encoding(*this, lame, std::move(file), partPath, stream, chunk, outputBytes);
     // A cancel alone still leaves a complete file, shorter, that keeps its name.
-    const bool complete = encoding.EncodeAll() && encoding.Finish() && !Failed() && TagOutputFile(*this, partPath);
+    const bool complete = encoding.EncodeAll() && encoding.Finish() && !Failed();
     if (!complete) {
         DiscardOutputFile(*this, partPath);
         return false;

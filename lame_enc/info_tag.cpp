@@ -32,6 +32,21 @@ FILE* OpenForTag(const char* fileName)
     return file;
 }
 
+// Where the first frame starts: after an ID3v2 tag at the start of the file (its
+// 10-byte header, its syncsafe size, and a footer when the flags announce one), else 0.
+long FirstFrameOffset(FILE* file)
+{
+    uint8_t header[10];
+    if (std::fread(header, 1, sizeof header, file) != sizeof header || header[0] != 'I' || header[1] != 'D' ||
+        header[2] != '3')
+        return 0;
+    long size = 0;
+    for (int i = 6; i < 10; ++i)
+        size = size << 7 | (header[i] & 0x7F);
+    const long footer = (header[5] & 0x10) ? 10 : 0;
+    return 10 + size + footer;
+}
+
 } // namespace
 
 BE_ERR WriteTagFrame(const char* fileName, const std::vector<uint8_t>& frame)
@@ -39,11 +54,13 @@ BE_ERR WriteTagFrame(const char* fileName, const std::vector<uint8_t>& frame)
     File file(OpenForTag(fileName), std::fclose);
     if (!file)
         return BE_ERR_INVALID_FORMAT_PARAMETERS;
+    const long offset = FirstFrameOffset(file.get());
     std::vector<uint8_t> placeholder(frame.size());
-    if (std::fread(placeholder.data(), 1, placeholder.size(), file.get()) != placeholder.size() ||
+    if (std::fseek(file.get(), offset, SEEK_SET) != 0 ||
+        std::fread(placeholder.data(), 1, placeholder.size(), file.get()) != placeholder.size() ||
         !SameFrameKind(placeholder, frame))
         return BE_ERR_INVALID_FORMAT_PARAMETERS;
-    if (std::fseek(file.get(), 0, SEEK_SET) != 0 ||
+    if (std::fseek(file.get(), offset, SEEK_SET) != 0 ||
         std::fwrite(frame.data(), 1, frame.size(), file.get()) != frame.size())
         return BE_ERR_INVALID_FORMAT_PARAMETERS;
     return std::fclose(file.release()) == 0 ? BE_ERR_SUCCESSFUL : BE_ERR_INVALID_FORMAT_PARAMETERS;
