@@ -8,8 +8,8 @@
 
 namespace {
 
-// The sanitizers reserve terabytes of shadow memory and start helper threads, and the
-// leak checker traces the process at its exit: a sanitizer build keeps the other limits.
+// The sanitizers reserve terabytes of shadow memory: a sanitizer build keeps the other
+// limits and the filter, but not the bound on the address space.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
@@ -75,7 +75,5 @@ SandboxResult EnterSandbox(const SandboxLimits& limits)
 {
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || !SetLimits(limits))
         return SandboxResult::kFailed;
-    if (kSanitized)
-        return SandboxResult::kUnfiltered;
     return LoadFilter(limits.receivesDescriptors) ? SandboxResult::kFiltered : SandboxResult::kUnfiltered;
 }

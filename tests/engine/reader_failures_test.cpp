@@ -16,6 +16,12 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
 // The fixture behind a free box that carries `marker`: a box every MP4 reader skips.
 std::string Marked(const TempDir& dir, const std::string& name, const std::string& marker)
 {
@@ -59,6 +65,10 @@ TEST(ReaderFailure, ADeadOversizedOrSilentReaderFailsOnlyItsFileWithTheCause)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.marker);
+        // Without a bound on its address space (which the sanitizers need unbounded), a
+        // reader that allocates without end would take the machine's memory.
+        if (kSanitizedBuild && std::string(c.marker) == "READER-HOG")
+            continue;
         const std::string source = Marked(dir, std::string(c.marker) + ".mp4", c.marker);
         const std::string sourceBefore = ReadWholeFile(source);
         ConversionHarness harness;
