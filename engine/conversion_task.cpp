@@ -1,10 +1,8 @@
 #include "engine/conversion_task.h"
 
 #include "engine/messages.h"
-#include "engine/mp4_file_source.h"
+#include "platform/regular_file.h"
 #include "platform/system_error.h"
-
-#include <cstdio>
 
 CConversionTask::CConversionTask(const CConversionTask& other) : std::enable_shared_from_this<CConversionTask>()
 {
@@ -42,6 +40,10 @@ bool CConversionTask::Convert(std::shared_ptr<RunState> run, StageRings rings)
         m_decoding.store(false, std::memory_order_release);
         return false;
     }
+    if (!StartReading()) {
+        m_decoding.store(false, std::memory_order_release);
+        return false;
+    }
     StartStageThread(&CConversionTask::RunEffects, m_run->m_effectsThread);
     bool result = false;
     try {
@@ -56,14 +58,13 @@ bool CConversionTask::Convert(std::shared_ptr<RunState> run, StageRings rings)
 bool CConversionTask::CheckSource()
 {
     // A FIFO or device under a source's name would block or never end: only a regular
-    // file is opened.
-    std::string reason;
-    FILE* file = OpenMp4Source(m_source, reason);
-    if (!file) {
-        m_run->PostLog("File Error: " + reason, LogError);
+    // file is opened, and the reader gets this very descriptor.
+    OpenFailure failure;
+    m_sourceFd = OpenRegularFile(m_source, failure);
+    if (m_sourceFd < 0) {
+        m_run->PostLog("File Error: " + OpenFailureText(failure), LogError);
         return false;
     }
-    std::fclose(file);
     return true;
 }
 

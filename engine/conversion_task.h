@@ -1,6 +1,8 @@
 #pragma once
+#include "engine/reader_process.h"
 #include "engine/ring_buffer.h"
 #include "engine/run_state.h"
+#include "reader/records.h"
 
 #include <atomic>
 #include <cstdint>
@@ -44,6 +46,10 @@ public:
     // returns when the source stage has ended.
     bool Convert(std::shared_ptr<RunState> run, StageRings rings);
     bool CheckSource();
+    // Starts the reader process on the opened source and takes its first records: the
+    // source's properties and its tags (rendered as m_id3Tag), or the reader's refusal of
+    // the file, which DecodeSource reports. False (the task failed) when the reader fails.
+    bool StartReading();
     bool DecodeSource();
     bool RunEffects();
     bool RunEncoder();
@@ -80,8 +86,21 @@ public:
     // ("rate 32000"); complete once the effects thread has ended.
     const std::vector<std::string>& EffectChain() const { return m_effectChain; }
 
+    // The MP3's ID3v2 tag, rendered before the stage threads start; empty for none.
+    const std::vector<uint8_t>& Id3Tag() const { return m_id3Tag; }
+
 private:
     void StartStageThread(bool (CConversionTask::*body)(), ThreadSlot& slot);
+    // Fails the task because the reader process failed; `cause` says how.
+    void FailReader(const std::string& cause);
+    // The reader's next record, in order; false when there is none (the task failed, or
+    // the run stopped and the reader was ended).
+    bool NextRecord(reader::RecordHeader& header, std::vector<uint8_t>& payload);
+    // Ends a reader whose record broke the protocol and fails the task; always false.
+    bool RefuseRecord();
+    bool TakeTags(const std::vector<uint8_t>& payload);
+    bool TakeFailure(const std::vector<uint8_t>& payload);
+    bool TakeEnd(const std::vector<uint8_t>& payload);
 
     std::shared_ptr<RunState> m_run;
     StageRings m_rings;
@@ -89,6 +108,13 @@ private:
     std::atomic<bool> m_failed{false};
     enum class OutputFate : uint8_t { Open, Keeping, Kept, Dropped, Abandoned };
     std::atomic<OutputFate> m_outputFate{OutputFate::Open};
+    // The opened source between CheckSource and StartReading.
+    int m_sourceFd = -1;
+    std::shared_ptr<ReaderProcess> m_reader;
+    reader::ConversionOrder m_order;
+    std::vector<uint8_t> m_id3Tag;
+    // A failure record that came before the stages started.
+    std::vector<uint8_t> m_pendingFailure;
 };
 
 // Which bits of every decoded sample are kept.

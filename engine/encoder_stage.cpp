@@ -1,7 +1,6 @@
 #include "engine/conversion_task.h"
 #include "engine/encoder_config.h"
 #include "engine/encoder_library.h"
-#include "engine/id3_tags.h"
 #include "engine/messages.h"
 #include "engine/output_file.h"
 #include "engine/sample_conversion.h"
@@ -216,26 +215,16 @@ uint32_t EncoderBitrate(const CConversionTask& task)
     return used;
 }
 
-// Puts the source's tags in front of the finished MP3 (behind them its Info frame stays
-// the first frame). A damaged source tag costs a warning only; false when the MP3 itself
-// could not take the tag, which leaves it in an unknown state.
-bool TagOutputFile(CConversionTask& task, const std::string& partPath)
+// Puts the tag rendered from the source's tags at the start of the new MP3, in front of
+// its first frame (the Info frame, written last, follows it); false (the task failed,
+// with the system's reason) when it could not be written.
+bool WriteId3Tag(CConversionTask& task, FILE* file)
 {
-    const int16_t version = g_settings.Id3v2Version;
-    if (version == kNoTags)
+    const std::vector<uint8_t>& tag = task.Id3Tag();
+    if (tag.empty() || std::fwrite(tag.data(), 1, tag.size(), file) == tag.size())
         return true;
-    std::vector<std::string> warnings;
-    bool ok = false;
-    try {
-        ok = CopyMp4Tags(task.m_source, partPath, version == kTagsId3v23 ? kId3v23 : kId3v24, warnings);
-    } catch (...) {
-        warnings.push_back("The tags of " + task.m_source + " could not be copied.");
-    }
-    for (const std::string& w : warnings)
-        task.Run().PostLog(w, LogWarning);
-    if (!ok)
-        task.Fail("Error writing the tag of " + task.m_destination);
-    return ok;
+    task.Fail("Error writing the tag of " + task.m_destination, errno);
+    return false;
 }
 
 } // namespace
@@ -270,6 +259,11 @@ bool CConversionTask::EncodeMp3()
     FilePtr file(CreateOutputFile(*this, part));
     if (!file)
         return false;
+    if (!WriteId3Tag(*this, file.get())) {
+        file.reset();
+        DiscardOutputFile(*this, part);
+        return false;
+    }
     uint32_t chunk = 0;
     uint32_t outputBytes = 0;
     HBE_STREAM stream = 0;
@@ -286,7 +280,7 @@ bool CConversionTask::EncodeMp3()
     // complete one, so a cancel leaves nothing, as a failure does. A run still going
     // means no stage stopped early.
     const bool whole = encoded && encoding.InputEnded() && m_sourceEnded.load(std::memory_order_acquire) && Running();
-    if (!whole || !TagOutputFile(*this, part.Path())) {
+    if (!whole) {
         DiscardOutputFile(*this, part);
         return false;
     }

@@ -1,4 +1,7 @@
 #pragma once
+#include "reader/records.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -6,16 +9,9 @@
 inline constexpr int kId3v23 = 3;
 inline constexpr int kId3v24 = 4;
 
-// The largest picture copied into an MP3; a larger one is left out, so a damaged or
-// absurd cover never makes every player load it.
-inline constexpr size_t kLargestTagPicture = 16u << 20;
-// The largest tag item read from the source at all: room for a few such covers.
-inline constexpr size_t kLargestTagItem = 4 * kLargestTagPicture;
-
-// Copies the metadata of the MP4 file `source` (its ilst: titles, names, numbers, comment,
-// compilation flag, covers) into the MP3 file `mp3` as an ID3v2 tag of `id3Version`.
-// A field the source lacks, or one that is damaged, is left out; each damaged one adds a
-// line to `warnings`. False (with the reason in `warnings`) only when the MP3 could not
-// take the tag; a source without readable tags leaves the MP3 untouched.
-bool CopyMp4Tags(const std::string& source, const std::string& mp3, int id3Version,
-                 std::vector<std::string>& warnings);
+// The ID3v2 tag of `id3Version` that carries the tag record the reader sent for `source`
+// (titles, names, numbers, comment, compilation flag, covers), rendered in memory; empty
+// when nothing is left to tag. A field the record lacks is left out; each damaged one,
+// and each item the reader left out, adds a line to `warnings`.
+std::vector<uint8_t> RenderId3Tag(const reader::TagRecord& tags, const std::string& source, int id3Version,
+                                  std::vector<std::string>& warnings);

@@ -1,110 +1,50 @@
 #include "engine/conversion_task.h"
-#include "engine/find_aac_track.h"
-#include "engine/frame_trimmer.h"
+#include "engine/id3_tags.h"
 #include "engine/messages.h"
-#include "engine/mp4_file_source.h"
 #include "engine/sample_conversion.h"
+#include "platform/descriptor_io.h"
 #include "platform/format_text.h"
 #include "platform/ticks.h"
+#include "settings/encoder_settings.h"
 
-#include <neaacdec.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <atomic>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-// The largest frame FAAD2 returns: 64 channels of 2048 samples (1024 doubled by SBR).
-constexpr uint32_t kMaxFrameSamples = 64 * 2048;
+using reader::RecordType;
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-struct DecoderCloser {
-    void operator()(void* d) const { NeAACDecClose(d); }
-};
-struct Mp4Closer {
-    void operator()(mp4ff_t* f) const { mp4ff_close(f); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
-using DecoderPtr = std::unique_ptr<void, DecoderCloser>;
-using Mp4Ptr = std::unique_ptr<mp4ff_t, Mp4Closer>;
+// Said once per run of the program: every reader runs alike.
+std::atomic<bool> g_unfilteredSaid{false};
 
-struct DecoderSetup {
-    unsigned long rate = 0;
-    unsigned char channels = 0;
-    uint32_t frameSize = 1024;
-};
-
-void ConfigureDecoder(NeAACDecHandle decoder)
+std::string FailureText(reader::FailureCode code, const std::string& source)
 {
-    NeAACDecConfigurationPtr config = NeAACDecGetCurrentConfiguration(decoder);
-    if (!config)
-        return;
-    config->outputFormat = FAAD_FMT_DOUBLE;
-    config->downMatrix = 0;
-    NeAACDecSetConfiguration(decoder, config);
-}
-
-// Initialises the decoder from the track's configuration; false when FAAD2 refuses it.
-bool InitDecoder(NeAACDecHandle decoder, mp4ff_t* mp4, int32_t track, DecoderSetup& setup)
-{
-    unsigned char* config = nullptr;
-    unsigned int size = 0;
-    mp4ff_get_decoder_config(mp4, track, &config, &size);
-    std::unique_ptr<unsigned char, decltype(&std::free)> owned(config, &std::free);
-    if (NeAACDecInit2(decoder, config, size, &setup.rate, &setup.channels) < 0)
-        return false;
-    mp4AudioSpecificConfig asc{};
-    if (config && NeAACDecAudioSpecificConfig(config, size, &asc) >= 0) {
-        if (asc.frameLengthFlag == 1)
-            setup.frameSize = 960;
-        if (asc.sbr_present_flag == 1)
-            setup.frameSize *= 2;
+    switch (code) {
+    case reader::FailureCode::kNotMp4:
+        return "Error : could not open mp4 file : " + source;
+    case reader::FailureCode::kTooLarge:
+        return "Error : could not open mp4 file : " + source + " (its movie box is too large to be read)";
+    case reader::FailureCode::kNoAacTrack:
+        return "Error code: -1";
+    case reader::FailureCode::kDecoderRefused:
+        return "Error code: -2";
+    case reader::FailureCode::kReadFailed:
+        return "Reading from MP4 file failed.";
+    case reader::FailureCode::kDecodeFailed:
+        break;
     }
-    return true;
+    return "An error occurred while decoding " + source;
 }
 
-struct FrameFormat {
-    unsigned long rate = 0;
-    unsigned long channels = 0;
-};
-
-// A frame the decoder could not make; it is replaced by silence of its length.
-bool FaultyFrame(const NeAACDecFrameInfo& info, const void* decoded)
+std::vector<std::string> ReaderArguments(const CConversionTask& task)
 {
-    return info.error != 0 || info.samples > kMaxFrameSamples || (info.samples > 0 && !decoded);
-}
-
-// FAAD2 puts a mono stream out as two equal channels; a task that takes the source as
-// mono keeps the first of them.
-bool DoubledMono(const NeAACDecFrameInfo& info, const FrameFormat& expected)
-{
-    return expected.channels == 1 && info.channels == 2;
-}
-
-// The effects chain was built for the task's source format; samples in any other layout
-// would play at the wrong speed or with their channels mixed up.
-bool ForeignFormat(const NeAACDecFrameInfo& info, const FrameFormat& expected)
-{
-    return info.samples > 0 && (info.samplerate != expected.rate ||
-                                (info.channels != expected.channels && !DoubledMono(info, expected)));
-}
-
-// The first channel of `count` interleaved two-channel samples; returns its length.
-uint32_t FirstOfTwoChannels(const double* interleaved, uint32_t count, double* out)
-{
-    const uint32_t frames = count / 2;
-    for (uint32_t i = 0; i < frames; ++i)
-        out[i] = interleaved[2 * i];
-    return frames;
+    return {"convert", std::to_string(task.m_sourceRate), std::to_string(task.m_sourceChannels),
+            g_settings.Id3v2Version == kNoTags ? "no-tags" : "tags"};
 }
 
 // Waits for room in the decode ring, then hands the samples on; false when the run stops.
-bool WriteFrame(CConversionTask& task, const double* decoded, uint32_t count, int32_t* buffer)
+bool WriteToRing(CConversionTask& task, int32_t* samples, uint32_t count)
 {
     SampleRing& ring = task.DecodeRing();
     while (ring.Writable() < count) {
@@ -112,121 +52,154 @@ bool WriteFrame(CConversionTask& task, const double* decoded, uint32_t count, in
             return false;
         Sleep(kRoomWaitMs);
     }
-    if (decoded) {
-        ConvertDoublesToSamples(decoded, buffer, count);
-        ApplySampleMask(buffer, count, g_sampleMask);
-    } else {
-        std::fill(buffer, buffer + count, 0);
-    }
-    ring.Write(buffer, count);
+    ApplySampleMask(samples, count, g_sampleMask);
+    ring.Write(samples, count);
     return true;
 }
 
-// Silence goes in the layout the effects chain was built for; never wider than a frame.
-uint32_t SilenceChannels(const FrameFormat& expected)
+void ReportEnd(CConversionTask& task, const reader::EndRecord& end)
 {
-    return static_cast<uint32_t>(std::min<unsigned long>(expected.channels, kMaxFrameSamples / 2048));
-}
-
-// What one pass over the access units found.
-struct DecodeCount {
-    uint32_t decoded = 0;  // frames the decoder made
-    uint32_t replaced = 0; // frames it refused, written as silence
-};
-
-void ReportDamage(CConversionTask& task, const DecodeCount& count)
-{
-    if (count.replaced > 0)
-        task.Run().PostLog(FormatText("%u damaged audio frames of %s were replaced by silence.", count.replaced,
+    if (end.durationMismatch)
+        task.Run().PostLog("Incorrect frame duration.", LogWarning);
+    if (end.replaced > 0)
+        task.Run().PostLog(FormatText("%u damaged audio frames of %s were replaced by silence.", end.replaced,
                                       task.m_source.c_str()),
                            LogWarning);
 }
 
-bool DecodeFrames(CConversionTask& task, NeAACDecHandle decoder, mp4ff_t* mp4, int32_t track,
-                  const DecoderSetup& setup)
+} // namespace
+
+void CConversionTask::FailReader(const std::string& cause)
 {
-    std::vector<int32_t> buffer(kMaxFrameSamples);
-    std::vector<double> mono(kMaxFrameSamples / 2);
-    const int32_t units = mp4ff_num_samples(mp4, track);
-    FrameTrimmer trimmer(setup.frameSize, mp4ff_time_scale(mp4, track),
-                         static_cast<uint32_t>(setup.rate), units);
-    const FrameFormat expected{task.m_sourceRate, task.m_sourceChannels};
-    DecodeCount count;
-    bool stopped = false;
-    int32_t id = 0;
-    for (; id < units && !stopped && task.Running(); ++id) {
-        const int32_t duration = mp4ff_get_sample_duration(mp4, track, id);
-        unsigned char* unit = nullptr;
-        unsigned int size = 0;
-        if (mp4ff_read_sample(mp4, track, id, &unit, &size) == 0) {
-            std::free(unit);
-            task.Fail("Reading from MP4 file failed.");
-            return false;
-        }
-        NeAACDecFrameInfo info{};
-        const void* decoded = NeAACDecDecode(decoder, &info, unit, size);
-        std::free(unit);
-        if (FaultyFrame(info, decoded)) {
-            // Silence keeps the source's length and the timing of everything after it.
-            ++count.replaced;
-            const uint32_t silence = trimmer.Refused(id, duration, SilenceChannels(expected));
-            stopped = silence > 0 && !WriteFrame(task, nullptr, silence, buffer.data());
-            continue;
-        }
-        ++count.decoded;
-        const FrameTrimmer::Cut cut = trimmer.Next(id, duration, static_cast<uint32_t>(info.samples), info.channels);
-        if (cut.durationMismatch)
-            task.Run().PostLog("Incorrect frame duration.", LogWarning);
-        if (ForeignFormat(info, expected)) {
-            task.Fail("An error occurred while decoding " + task.m_source);
-            return false;
-        }
-        const double* samples = static_cast<const double*>(decoded) + cut.delay;
-        uint32_t frames = cut.count;
-        if (DoubledMono(info, expected)) {
-            frames = FirstOfTwoChannels(samples, frames, mono.data());
-            samples = mono.data();
-        }
-        stopped = frames > 0 && !WriteFrame(task, samples, frames, buffer.data());
-    }
-    ReportDamage(task, count);
-    // Silence alone is no conversion: a source of which nothing decodes fails.
-    if (count.decoded == 0 && task.Running()) {
-        task.Fail("An error occurred while decoding " + task.m_source);
+    Fail("File Error: reading " + m_source + " stopped the decoder (" + cause + "); the file was not converted");
+}
+
+bool CConversionTask::TakeTags(const std::vector<uint8_t>& payload)
+{
+    reader::TagRecord tags;
+    if (!reader::DecodeTags(payload, tags))
         return false;
-    }
-    if (id == units && !stopped)
-        task.m_sourceEnded.store(true, std::memory_order_release);
+    const int16_t version = g_settings.Id3v2Version;
+    if (version == kNoTags)
+        return true;
+    std::vector<std::string> warnings;
+    m_id3Tag = RenderId3Tag(tags, m_source, version == kTagsId3v23 ? kId3v23 : kId3v24, warnings);
+    for (const std::string& w : warnings)
+        m_run->PostLog(w, LogWarning);
     return true;
 }
 
-} // namespace
+bool CConversionTask::NextRecord(reader::RecordHeader& header, std::vector<uint8_t>& payload)
+{
+    const ReaderProcess::Read read = m_reader->NextRecord(header, payload, [this] { return Running(); });
+    if (read == ReaderProcess::Read::kStopped) {
+        m_reader->Stop();
+        return false;
+    }
+    if (read == ReaderProcess::Read::kRecord && !m_order.Accept(header.type))
+        return RefuseRecord();
+    if (read == ReaderProcess::Read::kFailed) {
+        FailReader(m_reader->Cause());
+        return false;
+    }
+    return true;
+}
+
+bool CConversionTask::RefuseRecord()
+{
+    m_reader->Refuse();
+    FailReader(m_reader->Cause());
+    return false;
+}
+
+bool CConversionTask::TakeFailure(const std::vector<uint8_t>& payload)
+{
+    reader::FailureCode code;
+    if (!reader::DecodeFailure(payload, code))
+        return RefuseRecord();
+    Fail(FailureText(code, m_source));
+    m_reader->Finish();
+    return false;
+}
+
+bool CConversionTask::StartReading()
+{
+    m_reader = std::make_shared<ReaderProcess>();
+    m_order = reader::ConversionOrder();
+    const bool started = m_reader->StartConversion(m_sourceFd, ReaderArguments(*this));
+    CloseDescriptor(m_sourceFd);
+    m_sourceFd = -1;
+    if (!started) {
+        FailReader(m_reader->Cause());
+        return false;
+    }
+    reader::RecordHeader header;
+    std::vector<uint8_t> payload;
+    reader::HelloRecord hello;
+    if (!NextRecord(header, payload))
+        return false;
+    if (!reader::DecodeHello(payload, hello))
+        return RefuseRecord();
+    if (!hello.filtered && !g_unfilteredSaid.exchange(true, std::memory_order_relaxed))
+        m_run->PostLog("The reader process runs without its system-call filter: the system refused it.", LogWarning);
+    // The probe, then the tags; or a failure instead of either.
+    reader::ProbeRecord probe;
+    for (RecordType expected : {RecordType::kProbe, RecordType::kTags}) {
+        if (!NextRecord(header, payload))
+            return false;
+        // The failure is reported by the source stage, as a decoding failure always was.
+        if (header.type == RecordType::kFailure) {
+            m_pendingFailure = payload;
+            return true;
+        }
+        const bool valid = expected == RecordType::kProbe ? reader::DecodeProbe(payload, probe) : TakeTags(payload);
+        if (!valid)
+            return RefuseRecord();
+    }
+    return true;
+}
 
 bool CConversionTask::DecodeSource()
 {
-    std::string reason;
-    FilePtr file(OpenMp4Source(m_source, reason));
-    if (!file) {
-        Fail("Error : could not open file : " + m_source + " (" + reason + ")");
+    reader::RecordHeader header;
+    std::vector<uint8_t> payload;
+    std::vector<int32_t> samples(reader::kMaxFrameSamples);
+    if (!m_pendingFailure.empty())
+        return TakeFailure(m_pendingFailure);
+    for (;;) {
+        if (!NextRecord(header, payload))
+            return !Failed();
+        if (header.type == RecordType::kFailure)
+            return TakeFailure(payload);
+        if (header.type == RecordType::kEnd)
+            return TakeEnd(payload);
+        uint32_t count = 0;
+        // Whole frames of the layout the effects chain was built for, nothing else.
+        if (!reader::SamplesInPayload(header.length, count) || count % m_sourceChannels != 0)
+            return RefuseRecord();
+        std::memcpy(samples.data(), payload.data(), payload.size());
+        if (!WriteToRing(*this, samples.data(), count)) {
+            m_reader->Stop();
+            return true;
+        }
+    }
+}
+
+bool CConversionTask::TakeEnd(const std::vector<uint8_t>& payload)
+{
+    reader::EndRecord end;
+    if (!reader::DecodeEnd(payload, end))
+        return RefuseRecord();
+    ReportEnd(*this, end);
+    if (!m_reader->Finish()) {
+        FailReader(m_reader->Cause());
         return false;
     }
-    mp4ff_callback_t callbacks = Mp4FileCallbacks(file.get());
-    DecoderPtr decoder(NeAACDecOpen());
-    ConfigureDecoder(decoder.get());
-    Mp4Ptr mp4(mp4ff_open_read(&callbacks));
-    if (!mp4) {
-        Fail("Error : could not open mp4 file : " + m_source);
+    // Silence alone is no conversion: a source of which nothing decodes fails.
+    if (end.decoded == 0) {
+        Fail("An error occurred while decoding " + m_source);
         return false;
     }
-    const int32_t track = FindAacTrack(mp4.get());
-    if (track < 0) {
-        Fail("Error code: -1");
-        return false;
-    }
-    DecoderSetup setup;
-    if (!InitDecoder(decoder.get(), mp4.get(), track, setup)) {
-        Fail("Error code: -2");
-        return false;
-    }
-    return DecodeFrames(*this, decoder.get(), mp4.get(), track, setup);
+    m_sourceEnded.store(true, std::memory_order_release);
+    return true;
 }

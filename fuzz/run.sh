@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the libFuzzer targets one after another, each for SECONDS: fuzz_mp4 (the MP4
-# reader), fuzz_probe (the whole media probe), fuzz_ini (the INI reader and writer) and
-# fuzz_tags (the MP4 tags copied into an ID3v2 tag),
+# reader), fuzz_probe (the whole media probe and its record), fuzz_ini (the INI reader
+# and writer), fuzz_tags (the MP4 tags read, sent as a record, rendered as an ID3v2 tag)
+# and fuzz_records (the program's decoder of the reader's records),
 # or only the TARGETs named. The MP4 corpora are seeded from the regression files and
 # from freshly made ffmpeg files. Prints each target's executions count. Crashing inputs
 # land in BUILD_DIR/fuzz-crashes/TARGET/; turn each into a test once the code is mended.
@@ -15,7 +16,7 @@ build=$(cd "$1" && pwd)
 seconds=$2
 shift 2
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_mp4 fuzz_probe fuzz_ini fuzz_tags)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_mp4 fuzz_probe fuzz_ini fuzz_tags fuzz_records)
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 # Short files keep every input small; one of each layout the reader must handle.
@@ -48,6 +49,19 @@ seed_ini() {
   printf '; comment\r\n[mp3]\r\n LameBits = 010 \r\nFreq="3"\r\n[MP3]\nFreq=0x1F\n' >"$corpus/crlf"
 }
 
+# A conversion's records: hello, probe, empty tags, one frame of samples, end.
+seed_records() {
+  local corpus=$1
+  {
+    printf '\0\0\0\1\0\0\0\5\0\0\0\1\1'
+    printf '\0\0\0\2\0\0\0\21\0\0\0\254\104\0\0\0\2\0\0\0\0\0\1\130\210'
+    printf '\0\0\0\3\0\0\0\073'
+    head -c 59 /dev/zero
+    printf '\0\0\0\4\0\0\0\10\1\0\0\0\2\0\0\0'
+    printf '\0\0\0\5\0\0\0\11\0\0\0\1\0\0\0\0\0'
+  } >"$corpus/conversion"
+}
+
 status=0
 for target in "${targets[@]}"; do
   corpus=$build/fuzz-corpus/$target
@@ -57,6 +71,7 @@ for target in "${targets[@]}"; do
   options=()
   case $target in
     fuzz_ini) seed_ini "$corpus" ;;
+    fuzz_records) seed_records "$corpus" ;;
     *) seed_mp4 "$corpus"; options=(-dict="$root/fuzz/mp4.dict") ;;
   esac
   result=0

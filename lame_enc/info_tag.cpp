@@ -35,15 +35,33 @@ FILE* OpenForTag(const char* fileName)
     return file;
 }
 
+// Where the first frame starts: after an ID3v2 tag at the start of the file (its
+// 10-byte header, its syncsafe size, and a footer when the flags announce one), else 0.
+long FirstFrameOffset(FILE* file)
+{
+    uint8_t header[10];
+    if (std::fread(header, 1, sizeof header, file) != sizeof header || header[0] != 'I' || header[1] != 'D' ||
+        header[2] != '3')
+        return 0;
+    long size = 0;
+    for (int i = 6; i < 10; ++i)
+        size = size << 7 | (header[i] & 0x7F);
+    const long footer = (header[5] & 0x10) ? 10 : 0;
+    return 10 + size + footer;
+}
+
 // 0, or the errno value of what failed (EINVAL for a file that is not this stream's).
 int OverwriteFirstFrame(FILE* file, const std::vector<uint8_t>& frame)
 {
+    const long offset = FirstFrameOffset(file);
     std::vector<uint8_t> placeholder(frame.size());
+    if (std::fseek(file, offset, SEEK_SET) != 0)
+        return errno;
     if (std::fread(placeholder.data(), 1, placeholder.size(), file) != placeholder.size())
         return std::ferror(file) ? errno : EINVAL;
     if (!SameFrameKind(placeholder, frame))
         return EINVAL;
-    if (std::fseek(file, 0, SEEK_SET) != 0 || std::fwrite(frame.data(), 1, frame.size(), file) != frame.size())
+    if (std::fseek(file, offset, SEEK_SET) != 0 || std::fwrite(frame.data(), 1, frame.size(), file) != frame.size())
         return errno;
     return 0;
 }

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-// Writes a stream's Info/Xing tag frame over the first frame of its finished MP3 file.
-// The file must exist (it is never created) and must begin with a frame of the same
-// kind as the tag frame, so a wrong name cannot damage some other file. On failure errno
-// says why (EINVAL for a file that does not begin with such a frame).
+// Writes a stream's Info/Xing tag frame over the first frame of its finished MP3 file,
+// which follows the file's ID3v2 tag when it has one. The file must exist (it is never
+// created) and its first frame must be of the same kind as the tag frame, so a wrong name
+// cannot damage some other file. On failure errno says why (EINVAL for a file whose first
+// frame is not such a frame).
 BE_ERR WriteTagFrame(const char* fileName, const std::vector<uint8_t>& frame);

@@ -1,86 +1,23 @@
 #include "library/media_probe.h"
 
-#include "library/aac_channels.h"
+#include "engine/reader_process.h"
+#include "platform/descriptor_io.h"
+#include "platform/regular_file.h"
 
-#include "engine/find_aac_track.h"
-#include "engine/mp4_file_source.h"
-#include "engine/mp4/memory_stream.h"
-#include "engine/mp4/mp4ff.h"
-
-#include <neaacdec.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace {
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
+// A reader serves this many files, then a fresh one takes over: its CPU-time limit
+// counts over everything it did.
+constexpr int kProbesPerReader = 500;
+
+// The probing thread's reader, started on its first probe and after each failure.
+struct ProbeReader {
+    ReaderProcess process;
+    int probes = 0;
 };
-struct DecoderCloser {
-    void operator()(void* d) const { NeAACDecClose(static_cast<NeAACDecHandle>(d)); }
-};
-struct ReaderCloser {
-    void operator()(mp4ff_t* r) const { mp4ff_close(r); }
-};
-
-// FAAD2 doubles the output of an SBR stream, and of every AAC-LC stream at 24000 Hz or
-// below (implicit SBR, reported through forceUpSampling with the doubled frequency):
-// such frames decode to 2048 samples per channel.
-unsigned FrameLength(const mp4AudioSpecificConfig& config)
-{
-    return config.sbr_present_flag == 1 || config.forceUpSampling ? 2048 : 1024;
-}
-
-// Frames decoded in search of parametric stereo; the decoder keeps the finding once made.
-constexpr int32_t kParametricStereoFrames = 4;
-
-// Whether the decoder finds parametric stereo in the first frames; true when it cannot
-// decode them, so that a stream it cannot tell keeps the two channels it decodes to.
-bool ParametricStereoOrUnknown(NeAACDecHandle decoder, mp4ff_t* reader, int32_t track)
-{
-    const int32_t frames = std::min(mp4ff_num_samples(reader, track), kParametricStereoFrames);
-    if (frames <= 0)
-        return true;
-    NeAACDecFrameInfo info{};
-    for (int32_t id = 0; id < frames; ++id) {
-        unsigned char* unit = nullptr;
-        unsigned int size = 0;
-        const bool read = mp4ff_read_sample(reader, track, id, &unit, &size) != 0;
-        std::unique_ptr<unsigned char, decltype(&std::free)> owned(unit, &std::free);
-        if (!read)
-            return true;
-        NeAACDecDecode(decoder, &info, unit, size);
-        if (info.error != 0 || info.ps != 0)
-            return true;
-    }
-    return false;
-}
-
-// The decoder's count, except for a mono stream, which FAAD2 reports as two channels.
-// Channel configuration 7 is the 7.1 layout: eight channels, as the decoder puts them out.
-uint32_t ChannelCount(const mp4AudioSpecificConfig& config, const AacChannelConfig& written,
-                      NeAACDecHandle decoder, mp4ff_t* reader, int32_t track)
-{
-    // Only a one-channel configuration is worth decoding frames for.
-    if (written.valid && written.channelConfiguration == 1 &&
-        IsPlainMono(written, ParametricStereoOrUnknown(decoder, reader, track)))
-        return 1;
-    return config.channelsConfiguration == 7 ? 8 : config.channelsConfiguration;
-}
-
-void Measure(const mp4AudioSpecificConfig& config, uint32_t channels, int32_t frames, FileEntry& entry)
-{
-    entry.sampleRate = static_cast<uint32_t>(config.samplingFrequency);
-    entry.channels = channels;
-    // A reader that cannot count the frames gives a negative count: no samples at all.
-    const long double samples = static_cast<long double>(FrameLength(config) - 1) * std::max(frames, 0) * entry.channels;
-    entry.totalSamples = static_cast<uint64_t>(static_cast<int64_t>(samples));
-    if (entry.sampleRate != 0 && entry.channels != 0)
-        entry.durationSec = static_cast<double>(entry.totalSamples) / entry.sampleRate / entry.channels;
-}
+thread_local std::unique_ptr<ProbeReader> t_reader;
 
 bool MarkUnreadable(FileEntry& entry, ProbeStatus* status, ProbeFailure failure)
 {
@@ -90,45 +27,74 @@ bool MarkUnreadable(FileEntry& entry, ProbeStatus* status, ProbeFailure failure)
     return false;
 }
 
-// Only an 'mp4a' track has a decoder configuration here: when one has it but no track
-// is taken as AAC, the decoder refused the configuration (7350 Hz, for one).
-bool HasAudioConfig(mp4ff_t* reader)
+ProbeFailure FailureOf(reader::ProbeOutcome outcome)
 {
-    for (int32_t track = 0; track < mp4ff_total_tracks(reader); ++track) {
-        unsigned char* config = nullptr;
-        unsigned int size = 0;
-        mp4ff_get_decoder_config(reader, track, &config, &size);
-        const bool found = config != nullptr;
-        std::free(config);
-        if (found)
-            return true;
+    switch (outcome) {
+    case reader::ProbeOutcome::kReadable: return ProbeFailure::kNone;
+    case reader::ProbeOutcome::kNotMp4: return ProbeFailure::kNotMp4;
+    case reader::ProbeOutcome::kNoAacTrack: return ProbeFailure::kNoAacTrack;
+    case reader::ProbeOutcome::kDecoderRefused: return ProbeFailure::kDecoderRefused;
+    case reader::ProbeOutcome::kDamagedTable: return ProbeFailure::kDamagedTable;
+    case reader::ProbeOutcome::kTooLarge: return ProbeFailure::kTooLarge;
     }
-    return false;
+    return ProbeFailure::kNotMp4;
 }
 
-bool ProbeReader(mp4ff_t* reader, FileEntry& entry, ProbeStatus* status)
+// A running reader that said hello; null with `cause` set when none could be started.
+ReaderProcess* ReadyReader(const ReaderProcess::KeepWaiting& keepWaiting, std::string& cause)
 {
-    const int32_t track = FindAacTrack(reader);
-    if (track < 0)
-        return MarkUnreadable(entry, status, HasAudioConfig(reader) ? ProbeFailure::kDecoderRefused : ProbeFailure::kNoAacTrack);
+    if (t_reader && t_reader->process.Running() && t_reader->probes < kProbesPerReader)
+        return &t_reader->process;
+    t_reader = std::make_unique<ProbeReader>();
+    ReaderProcess& process = t_reader->process;
+    reader::RecordHeader header;
+    std::vector<uint8_t> payload;
+    reader::HelloRecord hello;
+    const ReaderProcess::Read read =
+        process.StartProbe() ? process.NextRecord(header, payload, keepWaiting) : ReaderProcess::Read::kFailed;
+    if (read == ReaderProcess::Read::kStopped)
+        process.Stop();
+    if (read != ReaderProcess::Read::kRecord) {
+        cause = process.Cause();
+        return nullptr;
+    }
+    if (header.type != reader::RecordType::kHello || !reader::DecodeHello(payload, hello)) {
+        process.Refuse();
+        cause = process.Cause();
+        return nullptr;
+    }
+    return &process;
+}
 
-    unsigned char* buffer = nullptr;
-    unsigned int size = 0;
-    mp4ff_get_decoder_config(reader, track, &buffer, &size);
-    std::unique_ptr<unsigned char, decltype(&std::free)> config(buffer, &std::free);
-    std::unique_ptr<void, DecoderCloser> decoder(NeAACDecOpen());
-    unsigned long rate = 0;
-    unsigned char channels = 0;
-    if (static_cast<signed char>(NeAACDecInit2(static_cast<NeAACDecHandle>(decoder.get()), config.get(), size, &rate, &channels)) < 0)
-        return MarkUnreadable(entry, status, ProbeFailure::kDecoderRefused);
-
-    mp4AudioSpecificConfig asc{};
-    if (config)
-        NeAACDecAudioSpecificConfig(config.get(), size, &asc);
-    const AacChannelConfig written = ReadAacChannelConfig(config.get(), size);
-    const uint32_t count = ChannelCount(asc, written, static_cast<NeAACDecHandle>(decoder.get()), reader, track);
-    Measure(asc, count, mp4ff_num_samples(reader, track), entry);
-    return true;
+// The probe record for the opened file; kStopped or kReaderFailed when there is none.
+ProbeFailure AskReader(int fd, const std::atomic<bool>* stop, reader::ProbeRecord& probe, std::string& cause)
+{
+    const auto keepWaiting = [stop] { return !stop || !stop->load(std::memory_order_relaxed); };
+    if (!keepWaiting())
+        return ProbeFailure::kStopped;
+    ReaderProcess* process = ReadyReader(keepWaiting, cause);
+    if (!process)
+        return cause.empty() ? ProbeFailure::kStopped : ProbeFailure::kReaderFailed;
+    ++t_reader->probes;
+    if (!process->SendFile(fd)) {
+        cause = process->Cause();
+        return ProbeFailure::kReaderFailed;
+    }
+    reader::RecordHeader header;
+    std::vector<uint8_t> payload;
+    const ReaderProcess::Read read = process->NextRecord(header, payload, keepWaiting);
+    if (read == ReaderProcess::Read::kStopped) {
+        // It may be deep in a large file: a fresh reader takes the next one.
+        process->Stop();
+        return ProbeFailure::kStopped;
+    }
+    if (read == ReaderProcess::Read::kRecord &&
+        (header.type != reader::RecordType::kProbe || !reader::DecodeProbe(payload, probe)))
+        process->Refuse();
+    else if (read == ReaderProcess::Read::kRecord)
+        return ProbeFailure::kNone;
+    cause = process->Cause();
+    return ProbeFailure::kReaderFailed;
 }
 
 } // namespace
@@ -150,36 +116,46 @@ std::string ProbeFailureText(const ProbeStatus& status)
         return "an AAC track without audio";
     case ProbeFailure::kStopped:
         return "stopped";
+    case ProbeFailure::kDamagedTable:
+        return "an AAC track whose sample table is damaged";
+    case ProbeFailure::kTooLarge:
+        return "a movie box too large to be read";
+    case ProbeFailure::kReaderFailed:
+        return "reading it stopped the reader (" + status.readerCause + ")";
     }
     return {};
 }
 
-bool ProbeMediaFile(const std::string& path, FileEntry& entry, const std::atomic<bool>* stop, ProbeStatus* status)
+bool ApplyProbeRecord(const reader::ProbeRecord& probe, FileEntry& entry, ProbeStatus* status)
 {
-    std::string reason;
-    std::unique_ptr<FILE, FileCloser> file(OpenMp4Source(path, reason));
-    if (!file) {
-        if (status)
-            status->openReason = reason;
-        return MarkUnreadable(entry, status, ProbeFailure::kOpen);
-    }
-    auto input = std::make_unique<Mp4FileInput>(Mp4FileInput{file.get(), stop});
-    auto callbacks = std::make_unique<mp4ff_callback_t>(Mp4FileCallbacks(*input));
-    // Declared last, so it closes before the callback record and the file it reads.
-    std::unique_ptr<mp4ff_t, ReaderCloser> reader(mp4ff_open_read(callbacks.get()));
-    if (stop && stop->load(std::memory_order_relaxed))
-        return MarkUnreadable(entry, status, ProbeFailure::kStopped);
-    if (!reader)
-        return MarkUnreadable(entry, status, ProbeFailure::kNotMp4);
-    return ProbeReader(reader.get(), entry, status);
+    const ProbeFailure failure = FailureOf(probe.outcome);
+    if (failure != ProbeFailure::kNone)
+        return MarkUnreadable(entry, status, failure);
+    entry.sampleRate = probe.sampleRate;
+    entry.channels = probe.channels;
+    entry.totalSamples = probe.totalSamples;
+    if (entry.sampleRate != 0 && entry.channels != 0)
+        entry.durationSec = static_cast<double>(entry.totalSamples) / entry.sampleRate / entry.channels;
+    return true;
 }
 
-bool ProbeMediaBytes(std::span<const uint8_t> bytes, FileEntry& entry, ProbeStatus* status)
+bool ProbeMediaFile(const std::string& path, FileEntry& entry, const std::atomic<bool>* stop, ProbeStatus* status)
 {
-    mp4::MemoryStream stream{bytes};
-    mp4ff_callback_t callbacks = stream.Callbacks();
-    std::unique_ptr<mp4ff_t, ReaderCloser> reader(mp4ff_open_read(&callbacks));
-    if (!reader)
-        return MarkUnreadable(entry, status, ProbeFailure::kNotMp4);
-    return ProbeReader(reader.get(), entry, status);
+    OpenFailure open;
+    const int fd = OpenRegularFile(path, open);
+    if (fd < 0) {
+        if (status)
+            status->openReason = OpenFailureText(open);
+        return MarkUnreadable(entry, status, ProbeFailure::kOpen);
+    }
+    reader::ProbeRecord probe;
+    std::string cause;
+    const ProbeFailure failure = AskReader(fd, stop, probe, cause);
+    CloseDescriptor(fd);
+    if (failure != ProbeFailure::kNone) {
+        if (status)
+            status->readerCause = cause;
+        return MarkUnreadable(entry, status, failure);
+    }
+    return ApplyProbeRecord(probe, entry, status);
 }

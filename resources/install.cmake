@@ -1,7 +1,8 @@
-# make install: the programs with liblame_enc.so beside them (found through their RUNPATH
+# make install: the programs with liblame_enc.so and tonvera-reader beside them (found through their RUNPATH
 # $ORIGIN), and for the desktop program its launcher, icons and AppStream metainfo, all in
 # the GNU install folders (the manual is installed beside the version header's setup).
 install(TARGETS lame_enc LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tonvera-reader RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET tonvera-cli)
   install(TARGETS tonvera-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

@@ -13,7 +13,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth x11-apps imagemagick
   time ccache
-  libtag1-dev
+  libtag1-dev libseccomp-dev
   dbus dbus-x11 at-spi2-core python3-pyatspi fonts-dejavu-core xdotool
   qt6-gtk-platformtheme x11-utils
 )

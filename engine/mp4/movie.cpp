@@ -32,9 +32,12 @@ Track ReadTrack(std::span<const uint8_t> trak, uint64_t fileLength)
         return track;
     if (FindBox(mdia.payload, FourCC("mdhd"), mdhd))
         track.timeScale = ReadFieldAfterTimes(mdhd.payload);
-    if (!FindBox(mdia.payload, FourCC("minf"), minf) || !FindBox(minf.payload, FourCC("stbl"), stbl) ||
-        !track.samples.Load(stbl.payload, fileLength))
+    if (!FindBox(mdia.payload, FourCC("minf"), minf) || !FindBox(minf.payload, FourCC("stbl"), stbl))
         return track;
+    if (!track.samples.Load(stbl.payload, fileLength)) {
+        track.tableDamaged = true;
+        return track;
+    }
     if (FindBox(stbl.payload, FourCC("stsd"), stsd))
         track.decoderConfig = ReadDecoderConfig(stsd.payload);
     return track;

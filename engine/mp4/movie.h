@@ -28,6 +28,8 @@ struct Track {
     FragmentTable fragments;
     // Set at the first damaged fragment of the track: what follows cannot be placed.
     bool fragmentsEnded = false;
+    // The track has a sample table, but one that cannot be read.
+    bool tableDamaged = false;
 };
 
 struct Movie {

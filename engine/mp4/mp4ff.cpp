@@ -40,22 +40,26 @@ uint64_t WalkTopLevel(mp4::CallbackStream& stream, uint64_t length, uint64_t off
     return offset;
 }
 
-// The box lies wholly inside the file, so the buffer never exceeds the file's length.
+// The box lies wholly inside the file, so the buffer never exceeds the file's length;
+// a sparse file can still claim gigabytes, so no payload beyond kMp4LargestBox is read.
 bool ReadPayload(mp4::CallbackStream& stream, uint64_t offset, const mp4::BoxHeader& header,
                  std::vector<uint8_t>& payload)
 {
+    if (header.size - header.headerSize > kMp4LargestBox)
+        return false;
     payload.resize(header.size - header.headerSize);
     return stream.ReadExactly(offset + header.headerSize, payload.data(), payload.size());
 }
 
 // Reads the payload of the first moov; returns the offset just past it, or 0 when there
-// is no readable moov.
-uint64_t ReadMoov(mp4::CallbackStream& stream, uint64_t length, std::vector<uint8_t>& payload)
+// is no readable moov (`tooLarge` set when it exceeds kMp4LargestBox).
+uint64_t ReadMoov(mp4::CallbackStream& stream, uint64_t length, std::vector<uint8_t>& payload, bool& tooLarge)
 {
     uint64_t end = 0;
     WalkTopLevel(stream, length, 0, [&](uint64_t offset, const mp4::BoxHeader& header) {
         if (header.type != mp4::FourCC("moov"))
             return true;
+        tooLarge = header.size - header.headerSize > kMp4LargestBox;
         if (ReadPayload(stream, offset, header, payload))
             end = offset + header.size;
         return false;
@@ -91,19 +95,32 @@ extern "C" {
 
 mp4ff_t* mp4ff_open_read(mp4ff_callback_t* f)
 {
+    return mp4ff_open_read_status(f, nullptr);
+}
+
+mp4ff_t* mp4ff_open_read_status(mp4ff_callback_t* f, int32_t* status)
+{
+    int32_t ignored = 0;
+    int32_t& why = status ? *status : ignored;
+    why = MP4FF_NOT_MP4;
     if (!f || !f->read || !f->seek)
         return nullptr;
     try {
         auto file = std::make_unique<mp4ff_t>(*f);
         const uint64_t length = file->stream.FindLength();
         std::vector<uint8_t> moov;
-        const uint64_t moovEnd = ReadMoov(file->stream, length, moov);
-        if (moovEnd == 0)
+        bool tooLarge = false;
+        const uint64_t moovEnd = ReadMoov(file->stream, length, moov, tooLarge);
+        if (moovEnd == 0) {
+            if (tooLarge)
+                why = MP4FF_TOO_LARGE;
             return nullptr;
+        }
         mp4::Movie movie = mp4::ReadMovie(moov, length);
         if (movie.fragmented)
             ReadFragments(file->stream, length, moovEnd, movie.tracks);
         file->tracks = std::move(movie.tracks);
+        why = MP4FF_OPENED;
         return file.release();
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -113,6 +130,12 @@ mp4ff_t* mp4ff_open_read(mp4ff_callback_t* f)
 void mp4ff_close(mp4ff_t* f)
 {
     delete f;
+}
+
+int32_t mp4ff_sample_table_damaged(const mp4ff_t* f, int track)
+{
+    const mp4::Track* t = TrackAt(f, track);
+    return t && t->tableDamaged ? 1 : 0;
 }
 
 int32_t mp4ff_total_tracks(const mp4ff_t* f)

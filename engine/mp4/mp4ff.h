@@ -19,6 +19,18 @@ struct mp4ff_t;
 
 // Null when the file is not an MP4 container this reader understands.
 mp4ff_t* mp4ff_open_read(mp4ff_callback_t* f);
+
+// Why an open failed (not in the classic reader).
+enum : int32_t { MP4FF_OPENED = 0, MP4FF_NOT_MP4 = 1, MP4FF_TOO_LARGE = 2 };
+// The largest box payload (moov, moof) read into memory; a larger moov fails the open
+// with MP4FF_TOO_LARGE, a larger moof ends the fragments before it.
+inline constexpr uint64_t kMp4LargestBox = uint64_t(256) << 20;
+
+// mp4ff_open_read that also says why it failed, in *status (may be null).
+mp4ff_t* mp4ff_open_read_status(mp4ff_callback_t* f, int32_t* status);
+
+// 1 when the track has a sample table that cannot be read (not in the classic reader).
+int32_t mp4ff_sample_table_damaged(const mp4ff_t* f, int track);
 void mp4ff_close(mp4ff_t* f);
 
 int32_t mp4ff_total_tracks(const mp4ff_t* f);

@@ -1,7 +1,8 @@
 #include "conversion_harness.h"
 #include "engine/encoder_library.h"
-#include "engine/find_aac_track.h"
-#include "engine/mp4_file_source.h"
+#include "engine/mp4/memory_stream.h"
+#include "library/media_probe.h"
+#include "reader/find_aac_track.h"
 #include "mp3_frames.h"
 #include "sox_refusal.h"
 
@@ -165,15 +166,13 @@ TEST(ConversionFailure, AnEffectsChainThatCannotBeBuiltStartsNoEncoder)
 
 int AccessUnits(const std::string& path)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return -1;
-    mp4ff_callback_t callbacks = Mp4FileCallbacks(file);
+    const std::string whole = ReadWholeFile(path);
+    mp4::MemoryStream stream{{reinterpret_cast<const uint8_t*>(whole.data()), whole.size()}};
+    mp4ff_callback_t callbacks = stream.Callbacks();
     mp4ff_t* mp4 = mp4ff_open_read(&callbacks);
     const int units = mp4 ? mp4ff_num_samples(mp4, FindAacTrack(mp4)) : -1;
     if (mp4)
         mp4ff_close(mp4);
-    std::fclose(file);
     return units;
 }
 
@@ -210,6 +209,27 @@ TEST(ConversionFailure, DamagedFramesBecomeSilenceOfTheirLengthWithOneWarning)
         EXPECT_TRUE(mp3.intact && mp3.infoTag);
         EXPECT_LE(std::labs(DecodedMp3Frames(destination) - 88200L), 1152L) << "the source's length is kept";
     }
+}
+
+// The probe decodes the first frames of a one-channel stream to look for parametric
+// stereo; a stream it cannot tell, because those frames are damaged, keeps the two
+// channels FAAD2 decodes it to.
+TEST(ConversionFailure, AMonoFileWhoseFirstFramesAreDamagedKeepsTwoChannels)
+{
+    TempDir dir;
+    AacFixture mono;
+    mono.channels = 1;
+    mono.seconds = 1;
+    const std::string source = dir / "mono.mp4";
+    WriteWholeFile(source, ReadWholeFile(Fixture("failure-mono.mp4", mono)));
+    FileEntry intact;
+    ASSERT_TRUE(ProbeMediaFile(source, intact));
+    EXPECT_EQ(intact.channels, 1u);
+    ASSERT_TRUE(DamageAccessUnit(source, 0));
+    ASSERT_TRUE(DamageAccessUnit(source, 1));
+    FileEntry damaged;
+    ASSERT_TRUE(ProbeMediaFile(source, damaged));
+    EXPECT_EQ(damaged.channels, 2u);
 }
 
 TEST(ConversionFailure, ASourceOfWhichNoFrameDecodesFailsAndLeavesNoMp3)

@@ -1,8 +1,8 @@
 #include "conversion_harness.h"
 
-#include "engine/find_aac_track.h"
 #include "engine/messages.h"
-#include "engine/mp4_file_source.h"
+#include "engine/mp4/memory_stream.h"
+#include "reader/find_aac_track.h"
 #include "library/media_probe.h"
 #include "platform/ticks.h"
 
@@ -142,10 +142,9 @@ long AacFrames(const std::string& path)
 
 bool DamageAccessUnit(const std::string& path, int unit)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    mp4ff_callback_t callbacks = Mp4FileCallbacks(file);
+    std::string whole = ReadWholeFile(path);
+    mp4::MemoryStream stream{{reinterpret_cast<const uint8_t*>(whole.data()), whole.size()}};
+    mp4ff_callback_t callbacks = stream.Callbacks();
     mp4ff_t* mp4 = mp4ff_open_read(&callbacks);
     unsigned char* bytes = nullptr;
     unsigned int size = 0;
@@ -154,8 +153,6 @@ bool DamageAccessUnit(const std::string& path, int unit)
     std::free(bytes);
     if (mp4)
         mp4ff_close(mp4);
-    std::fclose(file);
-    std::string whole = ReadWholeFile(path);
     const size_t at = au.empty() ? std::string::npos : whole.find(au);
     if (at == std::string::npos)
         return false;

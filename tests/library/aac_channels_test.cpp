@@ -1,4 +1,4 @@
-#include "library/aac_channels.h"
+#include "reader/aac_channels.h"
 
 #include <gtest/gtest.h>
 #include <vector>

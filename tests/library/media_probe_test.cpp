@@ -1,10 +1,13 @@
 #include "library/info_cells.h"
 #include "library/media_probe.h"
+#include "reader/probe.h"
 
 #include "fixtures.h"
 #include "temp_dir.h"
+#include "tiny_mp4.h"
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -13,6 +16,12 @@
 #include <unistd.h>
 
 namespace {
+
+// The reader's probe run in this process, on bytes held in memory.
+bool ProbeMediaBytes(std::span<const uint8_t> bytes, FileEntry& entry, ProbeStatus* status = nullptr)
+{
+    return ApplyProbeRecord(ProbeMp4Bytes(bytes), entry, status);
+}
 
 long FramesByFfprobe(const std::string& path)
 {
@@ -147,6 +156,21 @@ TEST(MediaProbe, UnreadableFilesAreUnknownWithEmptyCells)
     lowest.rate = 7350;
     lowest.kbps = 16;
     ASSERT_FALSE(MakeAacMp4(dir / "7350.mp4", lowest).empty());
+    // Two chunk runs for the same first chunk (the second entry's first chunk is at 28).
+    TinyMp4 runs;
+    runs.chunks = {1, 3};
+    std::string damaged = BuildTinyMp4(runs);
+    PatchField32(damaged, "stsc", 28, 1);
+    std::ofstream(dir / "same-first-chunk.mp4", std::ios::binary) << damaged;
+    // A sparse 6 GB file whose moov claims all of it.
+    {
+        std::ofstream huge(dir / "huge-moov.mp4", std::ios::binary);
+        huge << std::string("\0\0\0\x10" "ftypisom\0\0\0\0", 16) << std::string("\0\0\0\x01" "moov", 8);
+        const uint64_t claimed = (uint64_t(6) << 30) - 16;
+        for (int shift = 56; shift >= 0; shift -= 8)
+            huge.put(static_cast<char>(claimed >> shift));
+    }
+    std::filesystem::resize_file(dir / "huge-moov.mp4", uint64_t(6) << 30);
 
     const struct {
         const char* name;
@@ -157,6 +181,8 @@ TEST(MediaProbe, UnreadableFilesAreUnknownWithEmptyCells)
         {"7350.mp4", "an AAC configuration the decoder does not support"},
         {"text.mp4", "not an MP4 file"},
         {"empty.mp4", "not an MP4 file"},
+        {"same-first-chunk.mp4", "an AAC track whose sample table is damaged"},
+        {"huge-moov.mp4", "a movie box too large to be read"},
         {"missing.mp4", "No such file or directory"},
         {".", "not a regular file"},
     };

@@ -164,6 +164,9 @@ const DamagedCase kDamaged[] = {
     {"chunks hold one sample fewer than stsz counts", [] { return Tiny([](TinyMp4& s) { s.chunks = {1, 1, 1}; }); },
      kTrackUnusable},
     {"first chunk run not at chunk 1", [] { return Patched32("stsc", 16, 2); }, kTrackUnusable},
+    // The second entry's first chunk (at 28) made equal to the first's: runs must grow.
+    {"two chunk runs for the same first chunk",
+     [] { return Patched32("stsc", 28, 1, Tiny([](TinyMp4& s) { s.chunks = {1, 3}; })); }, kTrackUnusable},
     {"durations for fewer samples than stsz counts", [] { return Patched32("stts", 16, 3); }, kTrackUnusable},
     {"duration beyond 32-bit signed", [] { return Patched32("stts", 20, 0x80000000); }, kTrackUnusable},
     {"sample of zero bytes", [] { return Tiny([](TinyMp4& s) { s.sizes = {5, 0, 6, 9}; }); }, {true, 1, true, 4, 3}},

@@ -1,4 +1,4 @@
-#include "engine/frame_trimmer.h"
+#include "reader/frame_trimmer.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/find_aac_track.h"
+#include "reader/find_aac_track.h"
 
 #include <neaacdec.h>
 

@@ -1,0 +1,74 @@
+#pragma once
+#include "reader/records.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+// The reader process seen from the program: started per file (or per load of probes),
+// read with a bound on its silence, ended and reaped. Every record header is checked
+// here before its payload is read; the payload's contents are checked by its decoder.
+class ReaderProcess {
+public:
+    ReaderProcess() = default;
+    ~ReaderProcess();
+    ReaderProcess(const ReaderProcess&) = delete;
+    ReaderProcess& operator=(const ReaderProcess&) = delete;
+
+    // A conversion reader over the opened source `sourceFd` (the caller keeps it and may
+    // close it at once); records come back over a pipe.
+    bool StartConversion(int sourceFd, const std::vector<std::string>& args);
+    // A probe reader; descriptors go to it, records come back, over one socket.
+    bool StartProbe();
+    bool Running() const { return m_pid > 0; }
+
+    enum class Read { kRecord, kFailed, kStopped };
+    using KeepWaiting = std::function<bool()>;
+
+    // The next record's header, checked: a known type, a length within its bound.
+    Read NextHeader(reader::RecordHeader& header, const KeepWaiting& keepWaiting);
+    // The payload of the header just read.
+    Read Payload(std::span<uint8_t> into, const KeepWaiting& keepWaiting);
+    // The next record, header and payload, of one of the expected types.
+    Read NextRecord(reader::RecordHeader& header, std::vector<uint8_t>& payload, const KeepWaiting& keepWaiting);
+
+    // Hands a file to a probe reader; false (the reader ended, Cause() says why) on failure.
+    bool SendFile(int fd);
+
+    // The record broke the protocol: the reader is ended, and the cause says so.
+    void Refuse();
+    // Waits for a reader that sent its last record to exit; false (Cause() set) when it
+    // did not end cleanly.
+    bool Finish();
+    // Ends the reader at once (a cancel), without a cause.
+    void Stop();
+
+    // Why the reader failed: "segmentation fault", "no answer for 10 seconds", ...
+    const std::string& Cause() const { return m_cause; }
+
+private:
+    bool Spawn(const std::vector<std::string>& args, int input, int output, int own);
+    Read ReadExactly(uint8_t* out, size_t size, const KeepWaiting& keepWaiting);
+    Read Fail(const std::string& cause);
+    void EndProcess(bool kill);
+    // How the ended reader ended, in words; empty for a clean exit.
+    std::string StatusCause() const;
+    // Ends a reader that closed its end, and says why it ended early.
+    std::string EndedCause();
+
+    int m_pid = -1;
+    int m_status = 0;
+    int m_fd = -1;
+    std::vector<uint8_t> m_buffer;
+    size_t m_begin = 0;
+    size_t m_end = 0;
+    std::string m_cause;
+};
+
+// The reader executable, beside the running program's executable.
+std::string ReaderProgramPath();
+// Tests run a stand-in reader, and bound its silence more tightly.
+void SetReaderProgramPath(const std::string& path);
+void SetReaderSilenceMs(uint32_t ms);

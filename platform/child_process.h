@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Helper processes the program starts and ends itself.
+
+// A pipe (read end, write end) or a connected pair of Unix stream sockets; both ends
+// close-on-exec. False on failure.
+bool MakePipe(int ends[2]);
+bool MakeSocketPair(int ends[2]);
+
+// Starts `program` with `args` (without argv[0]) in a process group of its own; its
+// standard input and output are `input` and `output`, its standard error is ours, and no
+// other descriptor of ours reaches it. Returns the process id, or -1 with errno set.
+int SpawnProcess(const std::string& program, const std::vector<std::string>& args, int input, int output);
+
+// Ends the process at once (SIGKILL).
+void KillProcess(int pid);
+
+// Waits for the process to end, at most `graceMs` before it is killed; returns its wait
+// status, or -1 when it cannot be waited for.
+int ReapProcess(int pid, uint32_t graceMs);
+
+// How a process ended, in words for a log line: "segmentation fault", "killed",
+// "exceeded its CPU time", "exit status 3", ...; empty for a clean exit.
+std::string DescribeWaitStatus(int status);
+
+// True when the process exited with `code`.
+bool ExitedWith(int status, int code);
+
+// The folder of the running executable, without a trailing separator; empty if unknown.
+std::string ExecutableFolder();

@@ -1,0 +1,193 @@
+#include "reader/decode_track.h"
+
+#include "engine/sample_conversion.h"
+#include "reader/find_aac_track.h"
+#include "reader/frame_trimmer.h"
+
+#include <neaacdec.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using reader::FailureCode;
+using reader::kMaxFrameSamples;
+
+struct DecoderCloser {
+    void operator()(void* d) const { NeAACDecClose(d); }
+};
+using DecoderPtr = std::unique_ptr<void, DecoderCloser>;
+
+struct DecoderSetup {
+    unsigned long rate = 0;
+    unsigned char channels = 0;
+    uint32_t frameSize = 1024;
+};
+
+void ConfigureDecoder(NeAACDecHandle decoder)
+{
+    NeAACDecConfigurationPtr config = NeAACDecGetCurrentConfiguration(decoder);
+    if (!config)
+        return;
+    config->outputFormat = FAAD_FMT_DOUBLE;
+    config->downMatrix = 0;
+    NeAACDecSetConfiguration(decoder, config);
+}
+
+// Initialises the decoder from the track's configuration; false when FAAD2 refuses it.
+bool InitDecoder(NeAACDecHandle decoder, mp4ff_t* mp4, int32_t track, DecoderSetup& setup)
+{
+    unsigned char* config = nullptr;
+    unsigned int size = 0;
+    mp4ff_get_decoder_config(mp4, track, &config, &size);
+    std::unique_ptr<unsigned char, decltype(&std::free)> owned(config, &std::free);
+    if (NeAACDecInit2(decoder, config, size, &setup.rate, &setup.channels) < 0)
+        return false;
+    mp4AudioSpecificConfig asc{};
+    if (config && NeAACDecAudioSpecificConfig(config, size, &asc) >= 0) {
+        if (asc.frameLengthFlag == 1)
+            setup.frameSize = 960;
+        if (asc.sbr_present_flag == 1)
+            setup.frameSize *= 2;
+    }
+    return true;
+}
+
+// A frame the decoder could not make; it is replaced by silence of its length.
+bool FaultyFrame(const NeAACDecFrameInfo& info, const void* decoded)
+{
+    return info.error != 0 || info.samples > kMaxFrameSamples || (info.samples > 0 && !decoded);
+}
+
+// FAAD2 puts a mono stream out as two equal channels; a task that takes the source as
+// mono keeps the first of them.
+bool DoubledMono(const NeAACDecFrameInfo& info, const ExpectedFormat& expected)
+{
+    return expected.channels == 1 && info.channels == 2;
+}
+
+// The effects chain was built for the task's source format; samples in any other layout
+// would play at the wrong speed or with their channels mixed up.
+bool ForeignFormat(const NeAACDecFrameInfo& info, const ExpectedFormat& expected)
+{
+    return info.samples > 0 && (info.samplerate != expected.rate ||
+                                (info.channels != expected.channels && !DoubledMono(info, expected)));
+}
+
+// The first channel of `count` interleaved two-channel samples; returns its length.
+uint32_t FirstOfTwoChannels(const double* interleaved, uint32_t count, double* out)
+{
+    const uint32_t frames = count / 2;
+    for (uint32_t i = 0; i < frames; ++i)
+        out[i] = interleaved[2 * i];
+    return frames;
+}
+
+// Silence goes in the layout the effects chain was built for; never wider than a frame.
+uint32_t SilenceChannels(const ExpectedFormat& expected)
+{
+    return std::min<uint32_t>(expected.channels, kMaxFrameSamples / 2048);
+}
+
+DecodeOutcome Failed(FailureCode code)
+{
+    DecodeOutcome outcome;
+    outcome.failed = true;
+    outcome.failure = code;
+    return outcome;
+}
+
+class FrameLoop {
+public:
+    FrameLoop(mp4ff_t* mp4, int32_t track, const DecoderSetup& setup, const ExpectedFormat& expected,
+              const SampleSink& sink)
+        : m_mp4(mp4), m_track(track), m_expected(expected), m_sink(sink), m_units(mp4ff_num_samples(mp4, track)),
+          m_trimmer(setup.frameSize, mp4ff_time_scale(mp4, track), static_cast<uint32_t>(setup.rate), m_units),
+          m_buffer(kMaxFrameSamples), m_mono(kMaxFrameSamples / 2)
+    {
+    }
+
+    DecodeOutcome Run(NeAACDecHandle decoder);
+
+private:
+    // False when the sink stops.
+    bool Hand(const double* decoded, uint32_t count);
+
+    mp4ff_t* m_mp4;
+    int32_t m_track;
+    ExpectedFormat m_expected;
+    const SampleSink& m_sink;
+    int32_t m_units;
+    FrameTrimmer m_trimmer;
+    std::vector<int32_t> m_buffer;
+    std::vector<double> m_mono;
+};
+
+bool FrameLoop::Hand(const double* decoded, uint32_t count)
+{
+    if (count == 0)
+        return true;
+    if (decoded)
+        ConvertDoublesToSamples(decoded, m_buffer.data(), count);
+    else
+        std::fill(m_buffer.begin(), m_buffer.begin() + count, 0);
+    return m_sink(m_buffer.data(), count);
+}
+
+DecodeOutcome FrameLoop::Run(NeAACDecHandle decoder)
+{
+    DecodeOutcome outcome;
+    reader::EndRecord& end = outcome.end;
+    for (int32_t id = 0; id < m_units; ++id) {
+        const int32_t duration = mp4ff_get_sample_duration(m_mp4, m_track, id);
+        unsigned char* unit = nullptr;
+        unsigned int size = 0;
+        if (mp4ff_read_sample(m_mp4, m_track, id, &unit, &size) == 0) {
+            std::free(unit);
+            return Failed(FailureCode::kReadFailed);
+        }
+        NeAACDecFrameInfo info{};
+        const void* decoded = NeAACDecDecode(decoder, &info, unit, size);
+        std::free(unit);
+        if (FaultyFrame(info, decoded)) {
+            // Silence keeps the source's length and the timing of everything after it.
+            ++end.replaced;
+            if (!Hand(nullptr, m_trimmer.Refused(id, duration, SilenceChannels(m_expected))))
+                return outcome;
+            continue;
+        }
+        ++end.decoded;
+        const FrameTrimmer::Cut cut = m_trimmer.Next(id, duration, static_cast<uint32_t>(info.samples), info.channels);
+        end.durationMismatch = end.durationMismatch || cut.durationMismatch;
+        if (ForeignFormat(info, m_expected))
+            return Failed(FailureCode::kDecodeFailed);
+        const double* samples = static_cast<const double*>(decoded) + cut.delay;
+        uint32_t count = cut.count;
+        if (DoubledMono(info, m_expected)) {
+            count = FirstOfTwoChannels(samples, count, m_mono.data());
+            samples = m_mono.data();
+        }
+        if (!Hand(samples, count))
+            return outcome;
+    }
+    return outcome;
+}
+
+} // namespace
+
+DecodeOutcome DecodeTrack(mp4ff_t* mp4, const ExpectedFormat& expected, const SampleSink& sink)
+{
+    DecoderPtr decoder(NeAACDecOpen());
+    ConfigureDecoder(decoder.get());
+    const int32_t track = FindAacTrack(mp4);
+    if (track < 0)
+        return Failed(FailureCode::kNoAacTrack);
+    DecoderSetup setup;
+    if (!InitDecoder(decoder.get(), mp4, track, setup))
+        return Failed(FailureCode::kDecoderRefused);
+    FrameLoop loop(mp4, track, setup, expected, sink);
+    return loop.Run(decoder.get());
+}

@@ -1,0 +1,186 @@
+// The reader process: the only place where the bytes of a source file are parsed. It
+// confines itself, then answers the program over its standard output (a conversion) or
+// over the socket on its standard input (probes), as records of reader/records.h.
+//
+//   tonvera-reader convert RATE CHANNELS tags|no-tags   source on stdin, records to stdout
+//   tonvera-reader probe                                descriptors in, probe records back
+#include "engine/mp4/mp4ff.h"
+#include "platform/descriptor_io.h"
+#include "platform/sandbox.h"
+#include "reader/decode_track.h"
+#include "reader/exit_codes.h"
+#include "reader/fd_source.h"
+#include "reader/fd_stream.h"
+#include "reader/probe.h"
+#include "reader/records.h"
+#include "reader/standin.h"
+#include "reader/tag_reader.h"
+
+#include <neaacdec.h>
+#include <taglib/mp4file.h>
+#include <taglib/tbytevectorstream.h>
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSourceFd = 0;
+constexpr int kOutputFd = 1;
+
+constexpr uint64_t kAddressSpace = uint64_t(2) << 30;
+constexpr uint32_t kDescriptors = 8;
+// A conversion gets a minute, and two seconds more per MiB of source: decoding takes a
+// small fraction of that, a decoder caught in a loop gets no further.
+constexpr uint32_t kBaseCpuSeconds = 60;
+constexpr uint32_t kCpuSecondsPerMiB = 2;
+constexpr uint32_t kMostCpuSeconds = 3600;
+// A probe reader serves a whole load; the program starts a fresh one long before this.
+constexpr uint32_t kProbeCpuSeconds = 120;
+
+struct ReaderCloser {
+    void operator()(mp4ff_t* r) const { mp4ff_close(r); }
+};
+
+bool Send(const std::vector<uint8_t>& record)
+{
+    return WriteAll(kOutputFd, record.data(), record.size());
+}
+
+// What the sandbox forbids later is done once now: the decoder's tables, TagLib's
+// statics, the allocator's first large block.
+void WarmUp()
+{
+    NeAACDecClose(NeAACDecOpen());
+    TagLib::ByteVector empty;
+    TagLib::ByteVectorStream stream(empty);
+    TagLib::MP4::File file(&stream, false);
+    std::free(std::malloc(1 << 20));
+}
+
+uint32_t ConversionCpuSeconds(int fd)
+{
+    const int64_t length = DescriptorLength(fd);
+    const uint64_t mib = length > 0 ? static_cast<uint64_t>(length) >> 20 : 0;
+    return static_cast<uint32_t>(std::min<uint64_t>(kBaseCpuSeconds + mib * kCpuSecondsPerMiB, kMostCpuSeconds));
+}
+
+// Confines the process and says so in the first record; false when it cannot be confined.
+bool Confine(const SandboxLimits& limits, int answerFd)
+{
+    const SandboxResult result = EnterSandbox(limits);
+    if (result == SandboxResult::kFailed)
+        return false;
+    reader::HelloRecord hello;
+    hello.filtered = result == SandboxResult::kFiltered;
+    const std::vector<uint8_t> record = reader::EncodeHello(hello);
+    return WriteAll(answerFd, record.data(), record.size());
+}
+
+bool SendSamples(const int32_t* samples, uint32_t count)
+{
+    const std::vector<uint8_t> header = reader::EncodeSamplesHeader(count);
+    const bool sent = Send(header) && WriteAll(kOutputFd, samples, count * sizeof(int32_t));
+    StandInFrameSent();
+    return sent;
+}
+
+int Convert(const ExpectedFormat& expected, bool tags)
+{
+    WarmUp();
+    SandboxLimits limits{kAddressSpace, ConversionCpuSeconds(kSourceFd), kDescriptors, false};
+    if (!Confine(limits, kOutputFd))
+        return kReaderNotConfined;
+    ActAsStandIn(kSourceFd);
+    FdInput input = MakeFdInput(kSourceFd);
+    mp4ff_callback_t callbacks = FdCallbacks(input);
+    int32_t status = MP4FF_OPENED;
+    std::unique_ptr<mp4ff_t, ReaderCloser> mp4(mp4ff_open_read_status(&callbacks, &status));
+    if (!mp4) {
+        Send(reader::EncodeFailure(status == MP4FF_TOO_LARGE ? reader::FailureCode::kTooLarge
+                                                             : reader::FailureCode::kNotMp4));
+        return kReaderDone;
+    }
+    if (!Send(reader::EncodeProbe(ProbeMp4(mp4.get()))))
+        return kReaderFault;
+    reader::TagRecord record;
+    if (tags) {
+        FdStream stream(kSourceFd);
+        record = ReadMp4Tags(stream);
+    }
+    if (!Send(reader::EncodeTags(record)))
+        return kReaderFault;
+    const DecodeOutcome outcome = DecodeTrack(mp4.get(), expected, SendSamples);
+    const bool sent = outcome.failed ? Send(reader::EncodeFailure(outcome.failure)) : Send(reader::EncodeEnd(outcome.end));
+    return sent ? kReaderDone : kReaderFault;
+}
+
+reader::ProbeRecord ProbeDescriptor(int fd)
+{
+    ActAsStandIn(fd);
+    FdInput input = MakeFdInput(fd);
+    mp4ff_callback_t callbacks = FdCallbacks(input);
+    return ProbeMp4Callbacks(callbacks);
+}
+
+int Probe()
+{
+    WarmUp();
+    SandboxLimits limits{kAddressSpace, kProbeCpuSeconds, kDescriptors, true};
+    if (!Confine(limits, kSourceFd))
+        return kReaderNotConfined;
+    for (;;) {
+        const int fd = ReceiveDescriptor(kSourceFd);
+        if (fd < 0)
+            return kReaderDone;
+        const reader::ProbeRecord probe = ProbeDescriptor(fd);
+        CloseDescriptor(fd);
+        const std::vector<uint8_t> record = reader::EncodeProbe(probe);
+        if (!WriteAll(kSourceFd, record.data(), record.size()))
+            return kReaderFault;
+    }
+}
+
+bool ParseNumber(const char* text, uint32_t& value)
+{
+    char* end = nullptr;
+    const unsigned long parsed = std::strtoul(text, &end, 10);
+    value = static_cast<uint32_t>(parsed);
+    return end != text && *end == '\0' && parsed <= 1000000;
+}
+
+int Run(int argc, char** argv)
+{
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "probe" && argc == 2)
+        return Probe();
+    ExpectedFormat expected;
+    if (mode == "convert" && argc == 5 && ParseNumber(argv[2], expected.rate) &&
+        ParseNumber(argv[3], expected.channels) && (std::string(argv[4]) == "tags" || std::string(argv[4]) == "no-tags"))
+        return Convert(expected, std::string(argv[4]) == "tags");
+    return kReaderUsage;
+}
+
+} // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak check at exit traces the process from a helper, which the filter forbids.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+#endif
+
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return kReaderOutOfMemory;
+    } catch (...) {
+        return kReaderFault;
+    }
+}

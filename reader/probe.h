@@ -1,0 +1,16 @@
+#pragma once
+#include "engine/mp4/mp4ff.h"
+#include "reader/records.h"
+
+#include <cstdint>
+#include <span>
+
+// The audio properties of an MP4 file from its container and its AAC decoder
+// configuration, decoding at most a few frames (to tell mono from parametric stereo).
+reader::ProbeRecord ProbeMp4(mp4ff_t* file);
+
+// Opens the container through `callbacks` and probes it.
+reader::ProbeRecord ProbeMp4Callbacks(mp4ff_callback_t& callbacks);
+
+// The same probe over a file held in memory.
+reader::ProbeRecord ProbeMp4Bytes(std::span<const uint8_t> bytes);

@@ -1,0 +1,70 @@
+#include "reader/standin.h"
+
+#ifdef TONVERA_READER_STANDIN
+
+#include "platform/descriptor_io.h"
+
+#include <csignal>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int kFramesBeforeDying = 20;
+int g_framesLeft = -1;
+
+bool Holds(std::string_view bytes, std::string_view marker)
+{
+    return bytes.find(marker) != std::string_view::npos;
+}
+
+[[noreturn]] void AllocateWithoutEnd()
+{
+    std::vector<char*> blocks;
+    for (;;) {
+        char* block = new char[64u << 20];
+        block[0] = 1;
+        blocks.push_back(block);
+    }
+}
+
+[[noreturn]] void Spin()
+{
+    volatile unsigned long turns = 0;
+    for (;;)
+        turns = turns + 1;
+}
+
+} // namespace
+
+void ActAsStandIn(int fd)
+{
+    char head[4096];
+    const std::string_view bytes(head, ReadAt(fd, 0, head, sizeof head));
+    if (Holds(bytes, "READER-CRASH"))
+        std::raise(SIGSEGV);
+    if (Holds(bytes, "READER-HOG"))
+        AllocateWithoutEnd();
+    if (Holds(bytes, "READER-SPIN"))
+        Spin();
+    if (Holds(bytes, "READER-MIDWAY"))
+        g_framesLeft = kFramesBeforeDying;
+}
+
+void StandInFrameSent()
+{
+    if (g_framesLeft > 0 && --g_framesLeft == 0)
+        std::raise(SIGSEGV);
+}
+
+#else
+
+void ActAsStandIn(int)
+{
+}
+
+void StandInFrameSent()
+{
+}
+
+#endif

@@ -1,0 +1,9 @@
+#pragma once
+
+// In the test build of the reader (TONVERA_READER_STANDIN), a marker near the start of
+// the source makes the reader fail the way a hostile file could make it fail:
+// "READER-CRASH" a segmentation fault, "READER-HOG" allocation without end,
+// "READER-SPIN" a loop that never answers, "READER-MIDWAY" a segmentation fault after
+// the 20th decoded frame. The real reader does nothing here.
+void ActAsStandIn(int fd);
+void StandInFrameSent();

@@ -1,0 +1,115 @@
+// A reader process that dies, overruns its memory or falls silent fails its one file,
+// with the cause in the line, and leaves no file behind. The stand-in reader fails on a
+// marker in the source; the nested boxes fail the real one.
+#include "conversion_harness.h"
+#include "engine/reader_process.h"
+#include "library/media_probe.h"
+#include "platform/child_process.h"
+
+#include "file_bytes.h"
+#include "fixtures.h"
+#include "temp_dir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
+// The fixture behind a free box that carries `marker`: a box every MP4 reader skips.
+std::string Marked(const TempDir& dir, const std::string& name, const std::string& marker)
+{
+    AacFixture spec;
+    spec.seconds = 3;
+    const std::string original = ReadWholeFile(Fixture("reader-source.mp4", spec));
+    const uint32_t size = static_cast<uint32_t>(8 + marker.size());
+    std::string box = {static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8),
+                       static_cast<char>(size)};
+    box += "free" + marker;
+    const std::string path = dir / name;
+    WriteWholeFile(path, box + original);
+    return path;
+}
+
+// Runs the stand-in reader while it is in scope, with a tight silence bound.
+struct StandInReader {
+    StandInReader()
+    {
+        SetReaderProgramPath(ExecutableFolder() + "/tonvera-reader-standin");
+        SetReaderSilenceMs(1000);
+    }
+    ~StandInReader()
+    {
+        SetReaderProgramPath("");
+        SetReaderSilenceMs(10000);
+    }
+};
+
+TEST(ReaderFailure, ADeadOversizedOrSilentReaderFailsOnlyItsFileWithTheCause)
+{
+    TempDir dir;
+    const struct {
+        const char* marker;
+        const char* cause;
+    } cases[] = {
+        {"READER-CRASH", "segmentation fault"},
+        {"READER-HOG", "out of memory"},
+        {"READER-SPIN", "no answer for 1 second"},
+        {"READER-MIDWAY", "segmentation fault"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marker);
+        // Without a bound on its address space (which the sanitizers need unbounded), a
+        // reader that allocates without end would take the machine's memory.
+        if (kSanitizedBuild && std::string(c.marker) == "READER-HOG")
+            continue;
+        const std::string source = Marked(dir, std::string(c.marker) + ".mp4", c.marker);
+        const std::string sourceBefore = ReadWholeFile(source);
+        ConversionHarness harness;
+        auto task = harness.Task(source, dir / (std::string(c.marker) + ".mp3"), 2, 44100);
+        StandInReader standIn;
+        ASSERT_TRUE(harness.Run(task));
+        EXPECT_FALSE(harness.Outcome().converted);
+        EXPECT_FALSE(harness.State().m_running);
+        EXPECT_TRUE(harness.Outcome().effectsEnded || !harness.Outcome().effectsStarted) << "every thread ends";
+        EXPECT_EQ(harness.LinesAt(LogError),
+                  std::vector<std::string>{"File Error: reading " + source + " stopped the decoder (" + c.cause +
+                                           "); the file was not converted"});
+        EXPECT_EQ(ReadWholeFile(source), sourceBefore);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().extension(), ".mp4") << "nothing is left of " << entry.path();
+}
+
+TEST(ReaderFailure, AProbeWhoseReaderDiedMarksOnlyThatFileUnreadable)
+{
+    TempDir dir;
+    const std::string good = Marked(dir, "good.mp4", "nothing to see");
+    const std::string crash = Marked(dir, "crash.mp4", "READER-CRASH");
+    StandInReader standIn;
+    // A thread of its own, as a load has: its first probe starts the stand-in.
+    std::thread load([&] {
+        for (const std::string& path : {good, crash, good}) {
+            FileEntry entry;
+            ProbeStatus status;
+            const bool probed = ProbeMediaFile(path, entry, nullptr, &status);
+            if (path == crash) {
+                EXPECT_FALSE(probed);
+                EXPECT_NE(entry.unreadable, 0);
+                EXPECT_EQ(ProbeFailureText(status), "reading it stopped the reader (segmentation fault)");
+            } else {
+                EXPECT_TRUE(probed) << "a fresh reader takes the next file";
+                EXPECT_EQ(entry.channels, 2u);
+            }
+        }
+    });
+    load.join();
+}
+
+} // namespace
