@@ -186,6 +186,42 @@ TEST(EncoderSettings, TagVersionReadsBackAndFallsBackToVersionFour)
     }
 }
 
+// The batch section: an older Config.ini (no section) reads as Automatic and Stop, a
+// value outside its range as its default, and what is saved reads back the same.
+TEST(EncoderSettings, BatchChoicesReadBackAndFallBackToAutomaticAndStop)
+{
+    struct Case { const char* lines; int16_t filesAtOnce, whenFileFails; };
+    for (const Case& c : {Case{"", 0, 0}, Case{"FilesAtOnce=1\nWhenFileFails=1\n", 1, 1},
+                          Case{"FilesAtOnce=16\nWhenFileFails=0\n", 16, 0}, Case{"FilesAtOnce=17\nWhenFileFails=2\n", 0, 0},
+                          Case{"FilesAtOnce=-1\nWhenFileFails=-1\n", 0, 0}, Case{"FilesAtOnce=x\n", 0, 0}}) {
+        SCOPED_TRACE(c.lines);
+        TempDir dir;
+        const std::string ini = dir / "Config.ini";
+        std::ofstream(ini) << "[MP3]\nLameBits=9\n[BATCH]\n" << c.lines;
+        EncoderSettings s;
+        ASSERT_TRUE(LoadSettings(s, ini, "/default/"));
+        EXPECT_EQ(s.FilesAtOnce, c.filesAtOnce);
+        EXPECT_EQ(s.WhenFileFails, c.whenFileFails);
+        s.DesDir = "/music/";
+        ASSERT_TRUE(SaveSettings(s, ini));
+        EncoderSettings again;
+        ASSERT_TRUE(LoadSettings(again, ini, "/default/"));
+        EXPECT_EQ(again.FilesAtOnce, c.filesAtOnce);
+        EXPECT_EQ(again.WhenFileFails, c.whenFileFails);
+    }
+}
+
+// Automatic is one file per processor, within 1 to 16; a chosen number is kept.
+TEST(EncoderSettings, FilesAtOnceFollowsTheProcessorsWhenAutomatic)
+{
+    struct Case { int16_t setting; unsigned processors; size_t files; };
+    for (const Case& c : {Case{0, 0, 1}, Case{0, 2, 2}, Case{0, 64, 16}, Case{3, 2, 3}, Case{1, 8, 1}, Case{99, 4, 4}}) {
+        EncoderSettings s;
+        s.FilesAtOnce = c.setting;
+        EXPECT_EQ(FilesAtOnce(s, c.processors), c.files) << c.setting << " on " << c.processors;
+    }
+}
+
 // A Config.ini written before joint stereo existed keeps its meaning.
 TEST(EncoderSettings, ConfigWithoutJointStereoReadsAsBefore)
 {
