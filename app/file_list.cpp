@@ -18,11 +18,13 @@ QString Hms(double seconds)
 
 } // namespace
 
-FileEntry* FileList::Add(const FileEntry& entry)
+FileEntry* FileList::Add(const FileEntry& entry, std::string unreadableReason)
 {
     auto owned = std::make_unique<FileEntry>(entry);
     FileEntry* raw = owned.get();
     m_entries.emplace(raw, std::move(owned));
+    if (!unreadableReason.empty())
+        m_unreadableReasons.emplace(raw, std::move(unreadableReason));
     m_totalSizeMB += entry.sizeMB;
     m_totalDurationSec += entry.durationSec;
     return raw;
@@ -35,6 +37,7 @@ bool FileList::Remove(const FileEntry* entry)
         return false;
     m_totalSizeMB -= entry->sizeMB;
     m_totalDurationSec -= entry->durationSec;
+    m_unreadableReasons.erase(entry);
     m_entries.erase(it);
     // Sums that went up and down again keep rounding residue; an empty list has none.
     if (m_entries.empty()) {
@@ -42,6 +45,12 @@ bool FileList::Remove(const FileEntry* entry)
         m_totalDurationSec = 0.0;
     }
     return true;
+}
+
+std::string FileList::UnreadableReason(const FileEntry* entry) const
+{
+    const auto found = m_unreadableReasons.find(entry);
+    return found == m_unreadableReasons.end() ? std::string() : found->second;
 }
 
 bool FileList::Contains(const FileEntry* entry) const

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 // One file as the loader finishes it: its record and the texts of its row.
@@ -18,6 +19,7 @@ struct FileRow {
     QString mimeType;  // names the row's image, one per type
     QString iconName;
     QString genericIconName;
+    std::string unreadableReason; // why the file cannot be converted; empty when it can
 };
 
 // What the selected rows add up to.
@@ -33,11 +35,13 @@ struct SelectionSummary {
 // found again after a sort or a removal.
 class FileList {
 public:
-    // Takes a copy of the record for a new row and counts it in the totals.
-    FileEntry* Add(const FileEntry& entry);
+    // Takes a copy of the record for a new row, with why it cannot be converted (if so),
+    // and counts it in the totals.
+    FileEntry* Add(const FileEntry& entry, std::string unreadableReason = {});
     // Takes the record out of the totals and frees it; false when it is not listed.
     bool Remove(const FileEntry* entry);
     bool Contains(const FileEntry* entry) const;
+    std::string UnreadableReason(const FileEntry* entry) const;
 
     int Count() const { return int(m_entries.size()); }
     double TotalSizeMB() const { return m_totalSizeMB; }
@@ -68,6 +72,7 @@ public:
 
 private:
     std::unordered_map<const FileEntry*, std::unique_ptr<FileEntry>> m_entries;
+    std::unordered_map<const FileEntry*, std::string> m_unreadableReasons;
     double m_totalSizeMB = 0.0;
     double m_totalDurationSec = 0.0;
     bool m_loading = false;

@@ -136,7 +136,7 @@ void FileListPanel::AppendPendingRows()
         entries.reserve(count);
         for (size_t i = 0; i < count; ++i) {
             const FileRow& row = m_pending.front();
-            FileEntry* entry = m_files.Add(row.entry);
+            FileEntry* entry = m_files.Add(row.entry, row.unreadableReason);
             entries.push_back(entry);
             rows.push_back(FileRowData(row, entry, m_icons.ImageFor(row), unknownColor));
             m_pending.pop_front();
@@ -179,6 +179,21 @@ void FileListPanel::FinishLoad()
     emit LoadingChanged(false);
     if (!m_loadError.isEmpty())
         ShowMessageBox(kLoadError, MB_OK | MB_ICONERROR);
+}
+
+void FileListPanel::ShowOutcome(const FileOutcome& outcome)
+{
+    if (!m_list)
+        return;
+    const QString status = QString::fromLatin1(FileStatusText(outcome.status));
+    const QString reason = QString::fromStdString(outcome.reason);
+    for (int row = 0; row < m_list->GetItemCount(); ++row) {
+        if (NativePath(m_list->GetCellText(row, kPathColumn)) + NativePath(m_list->GetCellText(row, kNameColumn)) !=
+            outcome.source)
+            continue;
+        m_list->SetCellText(row, kStatusColumn, status);
+        m_list->SetCellTip(row, kStatusColumn, reason);
+    }
 }
 
 bool FileListPanel::IsLoading() const
@@ -226,8 +241,10 @@ std::vector<ListedFile> FileListPanel::Files(bool selectedOnly) const
         const FileEntry* entry = RowEntry(*m_list, m_files, row);
         if (!entry)
             continue;
-        files.push_back(ListedFile{NativePath(m_list->GetCellText(row, kPathColumn)),
-                                   NativePath(m_list->GetCellText(row, kNameColumn)), *entry});
+        ListedFile file{NativePath(m_list->GetCellText(row, kPathColumn)), NativePath(m_list->GetCellText(row, kNameColumn)),
+                        *entry};
+        file.unreadableReason = m_files.UnreadableReason(entry);
+        files.push_back(std::move(file));
     }
     return files;
 }

@@ -22,8 +22,8 @@ void ConcludeNotStarted(const TaskFeed& feed, BatchOutcomes& outcomes, BatchView
 
 void AddLogLines(BatchView& view, const std::vector<std::pair<std::string, int>>& lines);
 
-// The last log line of a batch that ran to its end: "Finished converting, all done", or
-// how many of its files were converted.
+// The last log line of a batch that ran to its end: "Finished converting, all done" when
+// no conversion failed, else how many of its files were converted.
 std::string FinishedText(const BatchOutcomes& outcomes);
 
 // Seconds since a GetTickCount value.

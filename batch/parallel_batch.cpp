@@ -205,8 +205,8 @@ void ParallelBatch::Conclude()
 
 void ParallelBatch::ConcludeFinished()
 {
-    m_finished = m_outcomes->Count(FileStatus::Converted) == m_outcomes->All().size();
-    if (m_outcomes->All().size() > 1) {
+    m_finished = m_feed->Unconverted().empty();
+    if (m_feed->Size() > 1) {
         m_view->AddLogLine(kLogRule, LogInfo);
         m_view->AddLogLine(TotalTimeText(m_clock->SecondsSince(StartTick()), AudioSeconds()), LogInfo);
     }

@@ -23,7 +23,7 @@ public:
                   std::shared_ptr<MessageTarget> target);
 
     size_t Lanes() const { return m_lanes.size(); }
-    const CConvProg& Lane(size_t lane) const { return *m_lanes[lane]; }
+    CConvProg& Lane(size_t lane) const { return *m_lanes[lane]; }
 
     // Before Start: a failed file does not stop the batch, which goes on with the next.
     void GoOnAfterFailure(bool goOn);
@@ -66,7 +66,7 @@ public:
     // Started, not concluded and not cancelled.
     bool Running() const { return m_started && !m_concluded && !m_cancelled; }
     bool Concluded() const { return m_concluded; }
-    // True once Conclude found every file converted.
+    // True once Conclude found every task converted.
     bool Finished() const { return m_finished; }
     // True once Conclude found the batch stopped by a failure.
     bool Stopped() const { return m_stopped; }

@@ -60,4 +60,5 @@ private slots:
     void openOfAMissingFileOffersRemoval_data();
     void openOfAMissingFileOffersRemoval();
     void filesGivesFolderAndName();
+    void outcomeFillsTheStatusOfTheRowThatListsTheFile();
 };
