@@ -46,6 +46,7 @@ bool FileList::Remove(const FileEntry* entry)
         return false;
     m_totalSizeMB -= entry->sizeMB;
     m_totalDurationSec -= entry->durationSec;
+    m_unreadableReasons.erase(entry);
     m_entries.erase(it);
     // Sums that went up and down again keep rounding residue; an empty list has none.
     if (m_entries.empty()) {
@@ -53,6 +54,12 @@ bool FileList::Remove(const FileEntry* entry)
         m_totalDurationSec = 0.0;
     }
     return true;
+}
+
+std::string FileList::UnreadableReason(const FileEntry* entry) const
+{
+    const ListedFile* file = Find(entry);
+    return file ? file->unreadableReason : std::string();
 }
 
 bool FileList::Contains(const FileEntry* entry) const

@@ -25,6 +25,7 @@ struct FileRow {
     QString mimeType;  // names the row's image, one per type
     QString iconName;
     QString genericIconName;
+    std::string unreadableReason; // why the file cannot be converted; empty when it can
 };
 
 // Sets the row's folder and name, native and shown, from the bytes of a path.
@@ -54,6 +55,8 @@ public:
     const ListedFile* Find(const FileEntry* entry) const;
     // The file of a listed record was renamed in its folder.
     void Rename(const FileEntry* entry, std::string nativeName);
+    // Why a listed record's file cannot be converted; empty when it can.
+    std::string UnreadableReason(const FileEntry* entry) const;
 
     int Count() const { return int(m_entries.size()); }
     double TotalSizeMB() const { return m_totalSizeMB; }

@@ -141,7 +141,9 @@ void FileListPanel::AppendPendingRows()
         entries.reserve(count);
         for (size_t i = 0; i < count; ++i) {
             const FileRow& row = m_pending.front();
-            FileEntry* entry = m_files.Add(ListedFile{row.nativeFolder, row.nativeName, row.entry});
+            ListedFile file{row.nativeFolder, row.nativeName, row.entry};
+            file.unreadableReason = row.unreadableReason;
+            FileEntry* entry = m_files.Add(std::move(file));
             entries.push_back(entry);
             rows.push_back(FileRowData(row, entry, m_icons.ImageFor(row), unknownColor));
             m_pending.pop_front();
@@ -184,6 +186,21 @@ void FileListPanel::FinishLoad()
     emit LoadingChanged(false);
     if (!m_loadError.isEmpty())
         ShowMessageBox(kLoadError, MB_OK | MB_ICONERROR);
+}
+
+void FileListPanel::ShowOutcome(const FileOutcome& outcome)
+{
+    if (!m_list)
+        return;
+    const QString status = QString::fromLatin1(FileStatusText(outcome.status));
+    const QString reason = QString::fromStdString(outcome.reason);
+    for (int row = 0; row < m_list->GetItemCount(); ++row) {
+        if (NativePath(m_list->GetCellText(row, kPathColumn)) + NativePath(m_list->GetCellText(row, kNameColumn)) !=
+            outcome.source)
+            continue;
+        m_list->SetCellText(row, kStatusColumn, status);
+        m_list->SetCellTip(row, kStatusColumn, reason);
+    }
 }
 
 bool FileListPanel::IsLoading() const

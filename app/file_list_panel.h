@@ -38,6 +38,8 @@ public:
     void RemoveSelected();
     void SelectAll();
     std::vector<ListedFile> Files(bool selectedOnly) const;
+    // The Status cell of every row that lists the source, with the reason as its tooltip.
+    void ShowOutcome(const FileOutcome& outcome);
     bool IsLoading() const;
     bool StopLoading(uint32_t waitMs);       // bounded; false when the loader did not end
     QString TotalsText() const;              // status pane 0 text

@@ -52,7 +52,7 @@ ReportRowData FileRowData(const FileRow& row, FileEntry* entry, int image, COLOR
 {
     ReportRowData data;
     data.texts = {row.name,     row.folder,   row.type,      FormatCellNumber(entry->sizeMB, 2),
-                  row.modified, row.duration, row.frequency, row.channel};
+                  row.modified, row.duration, row.frequency, row.channel, QString()};
     data.images = {image};
     if (entry->unreadable) {
         data.textColors.assign(kTypeColumn + 1, kSystemColor);

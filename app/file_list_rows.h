@@ -19,6 +19,7 @@ enum FileListColumn : int {
     kDurationColumn,
     kFrequencyColumn,
     kChannelColumn,
+    kStatusColumn, // what the last batch made of the file: Converted, Failed or Skipped
 };
 
 // The rows' images: one per MIME type, taken from the icon theme on the UI thread, with

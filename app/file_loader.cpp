@@ -80,9 +80,11 @@ QString ModifiedText(fs::file_time_type modified)
 
 void FillProbedCells(const std::string& path, FileRow& row)
 {
-    const InfoCells cells = FillInfoCells(path, row.entry);
+    ProbeStatus status;
+    const InfoCells cells = FillInfoCells(path, row.entry, nullptr, &status);
     if (cells.unknown) {
         row.type = QString::fromLatin1(kUnknownTypeText);
+        row.unreadableReason = ProbeFailureText(status);
         return;
     }
     row.duration = QString::fromStdString(cells.duration);
@@ -108,6 +110,7 @@ bool ReadFileRow(const std::string& path, FileRow& row)
     QMimeDatabase mimes;
     if (status.type() != fs::file_type::regular) {
         row.entry.unreadable = 1;
+        row.unreadableReason = "not a regular file";
         row.type = QString::fromLatin1(kUnknownTypeText);
         SetMime(row, mimes.mimeTypeForName(QString::fromLatin1(SpecialMimeType(status.type()))));
         return true;

@@ -61,7 +61,7 @@ struct ColumnSpec {
 const ColumnSpec kColumns[kFileListColumns] = {
     {"Name", LVCFMT_LEFT},          {"Path", LVCFMT_LEFT},      {"Type", LVCFMT_RIGHT},
     {"Size(MB)", LVCFMT_RIGHT},     {"Last Modified", LVCFMT_RIGHT}, {"Duration", LVCFMT_RIGHT},
-    {"Frequency", LVCFMT_RIGHT},    {"Channel", LVCFMT_RIGHT},
+    {"Frequency", LVCFMT_RIGHT},    {"Channel", LVCFMT_RIGHT},       {"Status", LVCFMT_LEFT},
 };
 
 } // namespace
@@ -311,7 +311,7 @@ void CKIRODlg::ConvertFiles(bool selectedOnly)
             CreateFolderTree(OutputFolderOf(g_settings.DesDir));
         return;
     }
-    RunConversion(this, files, g_settings);
+    RunConversion(this, files, g_settings, [this](const FileOutcome& outcome) { panel->ShowOutcome(outcome); });
 }
 
 void CKIRODlg::ShowOptions()

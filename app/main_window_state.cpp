@@ -30,7 +30,7 @@ int32_t GetInt32(const std::vector<uint8_t>& data, size_t at)
 
 ColumnLayout DefaultColumnLayout()
 {
-    constexpr std::array<int32_t, kFileListColumns> widths = {150, 150, 65, 85, 120, 88, 96, 88};
+    constexpr std::array<int32_t, kFileListColumns> widths = {150, 150, 65, 85, 120, 88, 96, 88, 88};
     ColumnLayout layout;
     for (int i = 0; i < kFileListColumns; ++i)
         layout[i] = {true, widths[i]};
@@ -64,10 +64,11 @@ std::vector<uint8_t> EncodeSortKeys(const std::vector<ColumnSortInfo>& keys)
 
 bool DecodeColumnLayout(const std::vector<uint8_t>& data, ColumnLayout& layout)
 {
-    if (data.size() < kFileListColumns * kRecordBytes)
+    if (data.size() < kColumnsBeforeStatus * kRecordBytes)
         return false;
-    ColumnLayout read;
-    for (int i = 0; i < kFileListColumns; ++i) {
+    ColumnLayout read = DefaultColumnLayout();
+    const int stored = static_cast<int>(std::min<size_t>(kFileListColumns, data.size() / kRecordBytes));
+    for (int i = 0; i < stored; ++i) {
         const int32_t shown = GetInt32(data, i * kRecordBytes);
         const int32_t width = GetInt32(data, i * kRecordBytes + 4);
         if ((shown != 0 && shown != 1) || width < 0 || width > kMaxColumnWidth)

@@ -13,7 +13,9 @@
 // value that does not hold a sound record for every column, or a sound key list, gives
 // the defaults instead.
 
-inline constexpr int kFileListColumns = 8;
+inline constexpr int kFileListColumns = 9;
+// A store written before the Status column came holds one record fewer.
+inline constexpr int kColumnsBeforeStatus = 8;
 inline constexpr size_t kMaxSortKeys = 6;
 
 struct ColumnLayoutEntry {
@@ -24,7 +26,7 @@ struct ColumnLayoutEntry {
 using ColumnLayout = std::array<ColumnLayoutEntry, kFileListColumns>;
 
 // Name 150, Path 150, Type 65, Size(MB) 85, Last Modified 120, Duration 88, Frequency 96,
-// Channel 88; all shown.
+// Channel 88, Status 88; all shown.
 ColumnLayout DefaultColumnLayout();
 std::vector<ColumnSortInfo> DefaultSortKeys(); // Name ascending
 
@@ -32,13 +34,14 @@ std::vector<uint8_t> EncodeColumnLayout(const ColumnLayout& layout);
 std::vector<uint8_t> EncodeSortKeys(const std::vector<ColumnSortInfo>& keys);
 
 // The stored layout, or nothing when the value holds fewer than eight records, a shown
-// flag other than 0 or 1, or a width outside 0 to kMaxColumnWidth. Records past the
-// eighth are ignored.
+// flag other than 0 or 1, or a width outside 0 to kMaxColumnWidth. Eight records (a
+// store from before the Status column) give the Status column its default; records past
+// the ninth are ignored.
 inline constexpr int32_t kMaxColumnWidth = 10000;
 bool DecodeColumnLayout(const std::vector<uint8_t>& data, ColumnLayout& layout);
 
 // The stored keys, or nothing when the value holds no whole record, more than six, a
-// column outside 0 to 7 or a column twice. A trailing partial record is ignored.
+// column outside 0 to 8 or a column twice. A trailing partial record is ignored.
 bool DecodeSortKeys(const std::vector<uint8_t>& data, std::vector<ColumnSortInfo>& keys);
 
 // Reads both values from the profile store, each falling back to its defaults.

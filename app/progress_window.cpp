@@ -1,5 +1,6 @@
 #include "app/progress_window.h"
 
+#include "app/lane_rows.h"
 #include "app/progress_window_colors.h"
 #include "app/qt_batch_view.h"
 #include "batch/progress_controls.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -32,6 +34,16 @@ constexpr const char* kPlacementEntry = "{104A7F6F-FFA3-4293-B808-9578D46FEC55}"
 constexpr const char* kPlacementSection = "Position";
 // How often a confirmed Cancel looks at the threads it waits for.
 constexpr int kAbortPollMs = 20;
+// How often the figures of several files at once are shown, and the lanes looked at.
+constexpr int kFiguresPollMs = 200;
+// The rows of the files in progress, anchored like the bars.
+constexpr int kLaneRowsId = 1097;
+constexpr int kGroupCurrent = 1071;
+constexpr int kGroupOverall = 1072;
+
+// The one file's figures, which the rows of several files take the place of.
+constexpr int kFileFigureIds[] = {IDC_FILE_BAR, 1076, IDC_FILE_PERCENT, 1078, IDC_FILE_SPEED,
+                                  1085, IDC_FILE_ELAPSED, 1090, IDC_FILE_LEFT};
 
 // Line numbers go on across every batch and every Clear of the run (UI thread only).
 int g_logLines = 0;
@@ -136,13 +148,15 @@ CConvProgWindow::CConvProgWindow(QWidget* parent) : CResizeDlg(kTemplate, parent
     connect(&m_logTimer, &QTimer::timeout, this, &CConvProgWindow::OnLogTimer);
     m_abortTimer.setInterval(kAbortPollMs);
     connect(&m_abortTimer, &QTimer::timeout, this, &CConvProgWindow::OnAbortTimer);
+    m_figuresTimer.setInterval(kFiguresPollMs);
+    connect(&m_figuresTimer, &QTimer::timeout, this, &CConvProgWindow::OnFiguresTimer);
 }
 
 CConvProgWindow::~CConvProgWindow() = default;
 
-void CConvProgWindow::SetBatch(std::shared_ptr<CConvProg> prog, const std::string& outputFolder)
+void CConvProgWindow::SetBatch(std::shared_ptr<ParallelBatch> batch, const std::string& outputFolder)
 {
-    m_prog = std::move(prog);
+    m_batch = std::move(batch);
     m_outputFolder = outputFolder;
 }
 
@@ -160,16 +174,70 @@ bool CConvProgWindow::OnInitDialog()
     SetUpList();
     NameControls();
     FitLabelsToText();
+    if (m_batch && m_batch->Lanes() > 1)
+        MakeLaneRows(m_batch->Lanes());
     AnchorControls();
     ConnectButtons();
     placementStore.Restore(this, placementKey, kPlacementSection);
+    // A size kept from a window with fewer rows would leave the log no room.
+    if (height() < m_neededHeight)
+        resize(width(), m_neededHeight);
     // The batch starts once the window is shown and its event loop runs, so the first
     // figures and lines land in a window on screen; the worker never waits for it.
     QTimer::singleShot(0, this, [this] {
-        if (m_prog && isVisible())
-            m_prog->StartBatch();
+        if (m_batch && isVisible())
+            StartBatch();
     });
     return result;
+}
+
+// The lanes never start the window's timer themselves: one lane alone passes on neither
+// the timer nor the buttons, which belong to the batch as a whole.
+void CConvProgWindow::StartBatch()
+{
+    m_logTimer.start(1000);
+    m_figuresTimer.start();
+    m_batch->Start();
+}
+
+// The rows go where the one file's bar and figures were; when they need more height
+// than those had, the group and everything below it make room, and the window grows.
+void CConvProgWindow::MakeLaneRows(size_t lanes)
+{
+    QWidget* bar = GetDlgItem(IDC_FILE_BAR);
+    QWidget* group = GetDlgItem(kGroupCurrent);
+    if (!bar || !group)
+        return;
+    int bottom = bar->geometry().bottom();
+    for (const int id : kFileFigureIds) {
+        if (QWidget* control = GetDlgItem(id)) {
+            bottom = std::max(bottom, control->geometry().bottom());
+            control->hide();
+        }
+    }
+    m_lanes = new LaneRows(lanes, this);
+    SetDlgCtrlID(m_lanes, kLaneRowsId);
+    const int room = bottom - bar->y() + 1;
+    const int needed = m_lanes->RowsHeight();
+    m_lanes->setGeometry(bar->x(), bar->y(), bar->width(), std::max(room, needed));
+    m_lanes->show();
+    if (needed > room)
+        GrowBelow(group->geometry().bottom(), needed - room);
+    m_neededHeight = height();
+}
+
+void CConvProgWindow::GrowBelow(int top, int height)
+{
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->y() > top)
+            child->move(child->x(), child->y() + height);
+    }
+    QWidget* group = GetDlgItem(kGroupCurrent);
+    group->resize(group->width(), group->height() + height);
+    resize(width(), this->height() + height);
+    // The layout of every later size change starts from this size.
+    initialClientRect = WinRect::From(QRect(mapToGlobal(QPoint(0, 0)), size()));
+    lastClientRect = initialClientRect;
 }
 
 void CConvProgWindow::SetUpList()
@@ -241,6 +309,8 @@ void CConvProgWindow::AnchorControls()
 {
     for (const auto& [id, a] : kAnchors)
         AnchorControl(unsigned(id), a.x, a.x, a.y, a.y, a.flags, a.xRatio, -1.0, -1.0, -1.0);
+    if (m_lanes)
+        AnchorControl(kLaneRowsId, AnchorStretch, AnchorStretch, AnchorKeep, AnchorKeep, 0, -1.0, -1.0, -1.0, -1.0);
     // Excluded from the erase, the label would fill its own background, which shows as a
     // box on the group frame's shade; Qt paints double-buffered, so it need not.
     if (QWidget* percent = GetDlgItem(IDC_FILE_PERCENT))
@@ -397,25 +467,59 @@ void CConvProgWindow::StartTimer(int id, uint32_t periodMs)
 void CConvProgWindow::EndDialog(int result)
 {
     m_logTimer.stop();
+    m_figuresTimer.stop();
     done(result);
 }
 
 void CConvProgWindow::HandleMessage(Message& msg)
 {
-    if (m_prog)
-        m_prog->HandleMessage(msg);
+    if (m_batch)
+        m_batch->HandleMessage(msg);
+}
+
+void CConvProgWindow::FileEnded(const FileOutcome& outcome)
+{
+    if (m_fileEnded)
+        m_fileEnded(outcome);
+}
+
+void CConvProgWindow::ShowLane(size_t lane, const LaneFigures& figures)
+{
+    if (m_lanes)
+        m_lanes->Show(lane, figures);
 }
 
 void CConvProgWindow::OnLogTimer()
 {
     FitDescriptionColumn();
-    if (!m_prog || !m_prog->m_running.load(std::memory_order_acquire))
+    if (!m_batch || !m_batch->Running())
         m_logTimer.stop();
+}
+
+// Once every lane has ended, the batch concludes behind what the lanes queued before
+// they ended: posted events are handled in order, and their wake-up came first.
+void CConvProgWindow::OnFiguresTimer()
+{
+    if (!m_batch || m_batch->Concluded()) {
+        m_figuresTimer.stop();
+        return;
+    }
+    m_batch->ShowFigures();
+    if (m_concludeQueued || Aborting() || !m_batch->LanesEnded())
+        return;
+    m_concludeQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!Aborting())
+                m_batch->Conclude();
+        },
+        Qt::QueuedConnection);
 }
 
 void CConvProgWindow::OnPauseButton()
 {
-    if (!m_prog || !m_prog->TogglePause())
+    if (!m_batch || !m_batch->TogglePause())
         OpenOutputFolder();
 }
 
@@ -445,20 +549,21 @@ void CConvProgWindow::OnCancel()
 {
     if (Aborting())
         return;
-    if (!m_prog) {
+    if (!m_batch) {
         EndDialog(0);
         return;
     }
-    if (m_prog->AskCancel() != CConvProg::CancelAnswer::Aborting)
+    if (m_batch->AskCancel() != CConvProg::CancelAnswer::Aborting)
         return;
     m_aborting = true;
     m_logTimer.stop();
+    m_figuresTimer.stop();
     m_abortTimer.start();
 }
 
 void CConvProgWindow::OnAbortTimer()
 {
-    if (!m_prog->StopThreadsStep())
+    if (!m_batch->StopThreadsStep())
         return;
     m_abortTimer.stop();
     done(0);
@@ -482,13 +587,31 @@ bool CConvProgWindow::eventFilter(QObject* watched, QEvent* event)
     return CResizeDlg::eventFilter(watched, event);
 }
 
-int RunConversion(QWidget* parent, const std::vector<ListedFile>& files, const EncoderSettings& settings)
+int RunConversion(QWidget* parent, const std::vector<ListedFile>& files, const EncoderSettings& settings,
+                  const std::function<void(const FileOutcome&)>& fileEnded)
 {
+    std::vector<FileOutcome> unreadable;
+    for (const ListedFile& file : files) {
+        if (file.entry.unreadable)
+            unreadable.push_back({file.folder + file.name, FileStatus::Skipped,
+                                  file.unreadableReason.empty() ? "cannot be read" : file.unreadableReason});
+    }
+    std::vector<CConversionTask> tasks = BuildTasks(files, settings);
+    if (tasks.empty()) {
+        for (const FileOutcome& outcome : unreadable) {
+            if (fileEnded)
+                fileEnded(outcome);
+        }
+        return 0;
+    }
     CConvProgWindow window(parent);
     auto view = std::make_shared<QtBatchView>(&window);
-    auto prog = std::make_shared<CConvProg>(view, view);
-    if (BuildBatch(*prog, files, settings) == 0)
-        return 0;
-    window.SetBatch(prog, settings.DesDir);
+    auto batch = std::make_shared<ParallelBatch>(std::move(tasks), FilesAtOnce(settings, std::thread::hardware_concurrency()),
+                                                 view, view);
+    batch->GoOnAfterFailure(settings.WhenFileFails == kGoOnWithNext);
+    for (FileOutcome& outcome : unreadable)
+        batch->AddSkipped(std::move(outcome));
+    window.SetBatch(batch, settings.DesDir);
+    window.SetFileEndedHandler(fileEnded);
     return window.DoModal();
 }

@@ -62,6 +62,16 @@ void QtBatchView::EndDialog(int result)
     Deliver([result](CConvProgWindow& w) { w.EndDialog(result); });
 }
 
+void QtBatchView::FileEnded(const FileOutcome& outcome)
+{
+    Deliver([outcome](CConvProgWindow& w) { w.FileEnded(outcome); });
+}
+
+void QtBatchView::ShowLane(size_t lane, const LaneFigures& figures)
+{
+    Deliver([lane, figures](CConvProgWindow& w) { w.ShowLane(lane, figures); });
+}
+
 bool QtBatchView::Post(Message msg)
 {
     auto shared = std::make_shared<Message>(std::move(msg));

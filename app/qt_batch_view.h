@@ -29,6 +29,8 @@ public:
     void EnableButton(int id, bool enabled) override;
     void StartTimer(int id, uint32_t periodMs) override;
     void EndDialog(int result) override;
+    void FileEnded(const FileOutcome& outcome) override;
+    void ShowLane(size_t lane, const LaneFigures& figures) override;
 
     bool Post(Message msg) override;
     // Queued like Post: the queue keeps the order that waiting would give, and the

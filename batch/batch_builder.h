@@ -14,6 +14,8 @@ struct ListedFile {
     // Where below the output folder the MP3 goes, ending with "/"; empty for the output
     // folder itself.
     std::string subfolder = {};
+    // Why the probe found nothing to convert in an unreadable file.
+    std::string unreadableReason = {};
 };
 
 // The folder the MP3 files go to: desDir with a final "/" (added when missing), or the

@@ -24,14 +24,32 @@ std::string TotalTimeText(float elapsedSecs, float audioSecs)
     return FormatText("Total time elapsed %.2f secs, overall speed %.2fx.", elapsedSecs, audioSecs / elapsedSecs);
 }
 
-std::vector<std::string> StopReport(const TaskFeed& feed)
+void ConcludeNotStarted(const TaskFeed& feed, BatchOutcomes& outcomes, BatchView& view)
 {
-    const std::vector<size_t> left = feed.Unconverted();
-    std::vector<std::string> lines{FormatText("The batch stopped: %d of %d files left unconverted.",
-                                              static_cast<int>(left.size()), static_cast<int>(feed.Size()))};
-    for (size_t index : left)
-        lines.push_back("Not converted: " + feed.Task(index).m_source);
-    return lines;
+    for (size_t index = 0; index < feed.Size(); ++index) {
+        if (feed.StateOf(index) != TaskFeed::State::Open)
+            continue;
+        FileOutcome outcome{feed.Task(index).m_source, FileStatus::Skipped, kNotStartedReason};
+        view.FileEnded(outcome);
+        outcomes.Add(std::move(outcome));
+    }
+}
+
+void AddLogLines(BatchView& view, const std::vector<std::pair<std::string, int>>& lines)
+{
+    for (const auto& [text, level] : lines)
+        view.AddLogLine(text, level);
+}
+
+std::string FinishedText(const BatchOutcomes& outcomes)
+{
+    // Files left out before the batch began (unreadable ones) are named above this line;
+    // "all done" says that every conversion the batch began succeeded.
+    const size_t converted = outcomes.Count(FileStatus::Converted);
+    if (outcomes.Count(FileStatus::Failed) == 0)
+        return "Finished converting, all done";
+    return FormatText("Finished converting, %d of %d files converted", static_cast<int>(converted),
+                      static_cast<int>(outcomes.All().size()));
 }
 
 float ClampPercent(float percent)
@@ -53,10 +71,23 @@ void ShowTimes(BatchView& view, const FigureRow& row, float percent, float elaps
     view.SetControlText(row.speed, FormatText(" %5.2fx", static_cast<double>(audioSecs / elapsedSecs)));
 }
 
-void ShowBatchFinished(BatchView& view)
+void ShowBatchFinished(BatchView& view, const std::string& lastLine)
 {
     ShowPercent(view, kOverallFigures, 100.0f);
     view.SetControlText(IDC_OVERALL_LEFT, "00:00:00");
     view.SetCaption("Finished Converting");
-    view.AddLogLine("Finished converting, all done", LogInfo);
+    view.AddLogLine(lastLine, LogInfo);
+}
+
+void ShowBatchStopped(BatchView& view)
+{
+    // "Converting 2/6" would go on claiming a conversion that no longer runs.
+    view.SetCaption("Stopped Converting");
+}
+
+void OfferOutputFolder(BatchView& view)
+{
+    view.EnableButton(IDC_PAUSE_BUTTON, true);
+    view.SetButtonText(IDC_PAUSE_BUTTON, "Open Dir");
+    view.SetButtonText(IDC_CANCEL_BUTTON, "Finish");
 }

@@ -1,10 +1,12 @@
 #pragma once
 #include "batch/batch_view.h"
+#include "batch/file_outcome.h"
 #include "batch/progress_controls.h"
 #include "batch/task_feed.h"
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The line that frames each task in the log.
@@ -14,8 +16,15 @@ extern const std::string kLogRule;
 // time to encode audioSecs of sound.
 std::string TotalTimeText(float elapsedSecs, float audioSecs);
 
-// The log lines of a batch that stopped: how many files are left, then each by name.
-std::vector<std::string> StopReport(const TaskFeed& feed);
+// Window thread, once every worker has ended: each task the batch never came to is
+// skipped, in the outcomes and on the view.
+void ConcludeNotStarted(const TaskFeed& feed, BatchOutcomes& outcomes, BatchView& view);
+
+void AddLogLines(BatchView& view, const std::vector<std::pair<std::string, int>>& lines);
+
+// The last log line of a batch that ran to its end: "Finished converting, all done" when
+// no conversion failed, else how many of its files were converted.
+std::string FinishedText(const BatchOutcomes& outcomes);
 
 // Seconds since a GetTickCount value.
 float SecondsSince(uint32_t tick);
@@ -41,5 +50,11 @@ void ShowPercent(BatchView& view, const FigureRow& row, float percent);
 // speed, for elapsedSecs of wall time that encoded audioSecs of sound.
 void ShowTimes(BatchView& view, const FigureRow& row, float percent, float elapsedSecs, float audioSecs);
 
-// The batch's figures and caption once every file is converted, and the last log line.
-void ShowBatchFinished(BatchView& view);
+// The batch's figures and caption once it ran to its end, and the last log line.
+void ShowBatchFinished(BatchView& view, const std::string& lastLine);
+
+// The caption of a batch that a failure stopped.
+void ShowBatchStopped(BatchView& view);
+
+// Once the batch is over: the pause button opens the output folder, cancel finishes.
+void OfferOutputFolder(BatchView& view);

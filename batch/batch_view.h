@@ -1,6 +1,16 @@
 #pragma once
+#include "batch/file_outcome.h"
+
 #include <cstdint>
 #include <string>
+
+// One file in progress beside others: its source, how far it is and how fast it goes.
+struct LaneFigures {
+    bool busy = false; // false: the lane has no file now, and the rest is empty
+    std::string source;
+    float percent = 0.0f;
+    float speed = 0.0f; // seconds of sound per second
+};
 
 // What the batch shows: the progress window, the terminal of tonvera-cli, or a test
 // recorder. Every call comes from the window thread except SetCaption, SetControlText
@@ -25,4 +35,16 @@ public:
 
     // A task ended with "Converting status: OK."; its MP3 is complete at destination.
     virtual void FileConverted(const std::string& destination) { (void)destination; }
+
+    // Window thread: what became of a file, once it is known (as its task ends, or when
+    // the batch ends for a file that got no task or was never started).
+    virtual void FileEnded(const FileOutcome& outcome) { (void)outcome; }
+
+    // Window thread, with several files at once: the figures of one lane, about every
+    // time the batch's figures are shown.
+    virtual void ShowLane(size_t lane, const LaneFigures& figures)
+    {
+        (void)lane;
+        (void)figures;
+    }
 };

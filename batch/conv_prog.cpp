@@ -69,16 +69,17 @@ unsigned CConvProg::BatchThreadProc(const std::shared_ptr<CConvProg>& prog)
 void CConvProg::RunBatch()
 {
     m_view->StartTimer(kLogTimer, 1000);
-    m_batchStartTick.store(GetTickCount());
+    m_batchStartTick.store(m_clock->Now());
     size_t index = 0;
     while (Running() && m_feed->Next(index)) {
         m_current.store(static_cast<int32_t>(index));
-        bool converted = false;
-        const bool started = RunTask(index, converted);
-        if (converted)
+        const TaskEnd end = RunTask(index);
+        if (end == TaskEnd::Converted)
             m_feed->MarkConverted(index);
-        m_target->Post(Message{WM_CONV_TASK_ENDED, 0, 0});
-        if (!started)
+        else if (end == TaskEnd::Failed)
+            m_feed->MarkFailed(index);
+        m_target->Post(Message{WM_CONV_TASK_ENDED, index, static_cast<int>(end)});
+        if (end != TaskEnd::Converted && !GoOnAfterFailure())
             break;
     }
     if (!Running()) {
@@ -92,20 +93,20 @@ void CConvProg::RunBatch()
         return;
     if (m_feed->Size() > 1) {
         PostLog(kLogRule, LogInfo);
-        PostLog(TotalTimeText(SecondsSince(m_batchStartTick.load()), m_overallSeconds.load()), LogInfo);
+        PostLog(TotalTimeText(m_clock->SecondsSince(m_batchStartTick.load()), m_overallSeconds.load()), LogInfo);
     }
     m_target->Post(Message{WM_CONV_DONE, 0, 0});
 }
 
-bool CConvProg::RunTask(size_t index, bool& converted)
+CConvProg::TaskEnd CConvProg::RunTask(size_t index)
 {
     PostLog(kLogRule, LogInfo);
-    const uint32_t taskStart = GetTickCount();
+    const uint32_t taskStart = m_clock->Now();
     m_view->SetCaption(FormatText("Converting %d/%d", static_cast<int>(index) + 1, static_cast<int>(m_feed->Size())));
     // A task record of its own: an abandoned stage thread keeps the one it ran on.
     auto task = std::make_shared<CConversionTask>(m_feed->Task(index));
     if (!PrepareDestination(*task))
-        return false;
+        return Unconverted();
     m_view->SetControlText(IDC_SOURCE, task->m_source);
     m_view->SetControlText(IDC_DESTINATION, task->m_destination);
     PostLog("Start a new converting task.", LogInfo);
@@ -113,12 +114,29 @@ bool CConvProg::RunTask(size_t index, bool& converted)
     PostLog("Destination: " + task->m_destination + ".", LogInfo);
     m_fileDone.store(0);
     m_fileSeconds.store(0.0f);
-    m_fileStartTick.store(GetTickCount());
+    m_fileStartTick.store(m_clock->Now());
     if (!task->Convert(shared_from_this(), m_rings.Prepare()))
         m_running.store(false, std::memory_order_release);
     JoinStages(*task);
-    converted = ReportTask(*task, taskStart);
-    return true;
+    return ReportTask(*task, taskStart) ? TaskEnd::Converted : Unconverted();
+}
+
+CConvProg::TaskEnd CConvProg::Unconverted() const
+{
+    return m_cancelled.load(std::memory_order_acquire) ? TaskEnd::Cancelled : TaskEnd::Failed;
+}
+
+bool CConvProg::GoOnAfterFailure()
+{
+    if (!m_goOnAfterFailure || m_stagesAbandoned)
+        return false;
+    // A cancel sets m_cancelled before it clears m_running; looking at m_cancelled after
+    // setting m_running, all in one total order, a cancel is never undone here.
+    m_running.store(true, std::memory_order_seq_cst);
+    if (!m_cancelled.load(std::memory_order_seq_cst))
+        return true;
+    m_running.store(false, std::memory_order_seq_cst);
+    return false;
 }
 
 bool CConvProg::PrepareDestination(CConversionTask& task)
@@ -148,6 +166,7 @@ void CConvProg::JoinStages(CConversionTask& task)
         if (!WaitForStage(slot->load(), *this, m_stageWaitMs)) {
             m_rings.Abandon();
             task.AbandonOutput();
+            m_stagesAbandoned = true;
             m_running.store(false, std::memory_order_release);
         }
     }
@@ -164,17 +183,28 @@ bool CConvProg::ReportTask(CConversionTask& task, uint32_t taskStart)
         m_running.store(false, std::memory_order_release);
         return false;
     }
-    const float elapsed = SecondsSince(taskStart);
+    CompleteFileFigures(task);
+    const float elapsed = m_clock->SecondsSince(taskStart);
     PostLog(FormatText("Time elapsed %.2f secs, speed %.2fx.", elapsed, m_fileSeconds.load() / elapsed), LogInfo);
     PostLog("Converting status: OK.", LogInfo);
     m_view->FileConverted(task.m_destination);
     return true;
 }
 
+void CConvProg::CompleteFileFigures(const CConversionTask& task)
+{
+    const uint64_t done = m_fileDone.load();
+    if (task.m_totalSamples > done) {
+        m_fileDone.fetch_add(task.m_totalSamples - done);
+        m_overallDone.fetch_add(task.m_totalSamples - done);
+    }
+    const uint64_t total = m_overallTotal.load();
+    const double overall = total == 0 ? 0.0 : 100.0 * static_cast<double>(m_overallDone.load()) / static_cast<double>(total);
+    ReportProgress(100.0f, static_cast<float>(overall), false);
+}
+
 void CConvProg::ReportStop()
 {
-    for (const std::string& line : StopReport(*m_feed))
-        PostLog(line, LogWarning);
     m_target->Post(Message{WM_CONV_STOPPED, 0, 0});
 }
 
@@ -239,7 +269,7 @@ void CConvProg::HandleMessage(Message& msg)
         OnBatchStopped();
         break;
     case WM_CONV_TASK_ENDED:
-        m_view->TaskEnded();
+        OnTaskEnded(static_cast<size_t>(MessageInt(msg.wParam)), static_cast<TaskEnd>(MessageInt(msg.lParam)));
         break;
     default:
         break;
@@ -262,42 +292,83 @@ void CConvProg::OnProgress(float filePercent, float overallPercent)
 
 void CConvProg::ShowBothTimes(float filePercent, float overallPercent, float shortestElapsed)
 {
-    const float fileElapsed = SecondsSince(m_fileStartTick.load());
-    if (fileElapsed <= shortestElapsed)
-        return;
-    ShowTimes(*m_view, kFileFigures, filePercent, fileElapsed, m_fileSeconds.load());
-    ShowTimes(*m_view, kOverallFigures, overallPercent, SecondsSince(m_batchStartTick.load()), m_overallSeconds.load());
+    // Each row on its own: files shorter than shortestElapsed still move the batch's.
+    const float fileElapsed = m_clock->SecondsSince(m_fileStartTick.load());
+    if (fileElapsed > shortestElapsed)
+        ShowTimes(*m_view, kFileFigures, filePercent, fileElapsed, m_fileSeconds.load());
+    const float overallElapsed = m_clock->SecondsSince(m_batchStartTick.load());
+    if (overallElapsed > shortestElapsed)
+        ShowTimes(*m_view, kOverallFigures, overallPercent, overallElapsed, m_overallSeconds.load());
+}
+
+void CConvProg::ShowFinalFigures()
+{
+    ShowPercent(*m_view, kFileFigures, 100.0f);
+    // The final times and speeds: the figures of the last tenth message can be a second
+    // old, and a batch shorter than ten messages would otherwise end showing none.
+    ShowBothTimes(100.0f, 100.0f, 0.0f);
+    m_view->SetControlText(IDC_FILE_LEFT, "00:00:00");
+}
+
+LaneFigures CConvProg::CurrentFigures() const
+{
+    LaneFigures figures;
+    const int32_t index = m_current.load();
+    figures.busy = m_batchThread && !m_batchThread->Ended() && index >= 0 && static_cast<size_t>(index) < m_feed->Size();
+    if (!figures.busy)
+        return figures;
+    const CConversionTask& task = m_feed->Task(static_cast<size_t>(index));
+    figures.source = task.m_source;
+    const uint64_t total = task.m_totalSamples;
+    figures.percent = total == 0 ? 0.0f
+                                 : ClampPercent(static_cast<float>(100.0 * static_cast<double>(m_fileDone.load()) /
+                                                                   static_cast<double>(total)));
+    const float elapsed = m_clock->SecondsSince(m_fileStartTick.load());
+    figures.speed = elapsed > 0.1f ? m_fileSeconds.load() / elapsed : 0.0f;
+    return figures;
 }
 
 void CConvProg::OnLogMessage(const std::string& text, int level)
 {
+    if (level == LogError && m_firstError.empty())
+        m_firstError = text;
     m_view->AddLogLine(text, level);
+}
+
+void CConvProg::OnTaskEnded(size_t index, TaskEnd end)
+{
+    FileOutcome outcome{m_feed->Task(index).m_source, FileStatus::Converted, {}};
+    if (end == TaskEnd::Failed) {
+        outcome.status = FileStatus::Failed;
+        outcome.reason = m_firstError.empty() ? "the conversion did not complete" : m_firstError;
+    } else if (end == TaskEnd::Cancelled) {
+        outcome.status = FileStatus::Skipped;
+        outcome.reason = kCancelledReason;
+    }
+    m_firstError.clear();
+    m_view->TaskEnded();
+    m_view->FileEnded(outcome);
+    m_outcomes->Add(std::move(outcome));
 }
 
 void CConvProg::OnBatchDone()
 {
     m_running.store(false, std::memory_order_release);
     m_finished = true;
-    ShowPercent(*m_view, kFileFigures, 100.0f);
-    // The final times and speeds: the figures of the last tenth message can be a second
-    // old, and a batch shorter than ten messages would otherwise end showing none.
-    ShowBothTimes(100.0f, 100.0f, 0.0f);
-    m_view->SetControlText(IDC_FILE_LEFT, "00:00:00");
-    OfferOutputFolder();
-    ShowBatchFinished(*m_view);
+    ShowFinalFigures();
+    AddLogLines(*m_view, m_outcomes->ReportLines(false));
+    OfferOutputFolder(*m_view);
+    ShowBatchFinished(*m_view, FinishedText(*m_outcomes));
 }
 
 void CConvProg::OnBatchStopped()
 {
     m_stopped = true;
-    OfferOutputFolder();
-}
-
-void CConvProg::OfferOutputFolder()
-{
-    m_view->EnableButton(IDC_PAUSE_BUTTON, true);
-    m_view->SetButtonText(IDC_PAUSE_BUTTON, "Open Dir");
-    m_view->SetButtonText(IDC_CANCEL_BUTTON, "Finish");
+    if (m_feed)
+        ConcludeNotStarted(*m_feed, *m_outcomes, *m_view);
+    AddLogLines(*m_view, m_outcomes->ReportLines(true));
+    OfferOutputFolder(*m_view);
+    ShowBatchStopped(*m_view);
 }
 
 bool CConvProg::TogglePause()
@@ -305,9 +376,18 @@ bool CConvProg::TogglePause()
     if (!Running())
         return false;
     const bool paused = !m_paused.load(std::memory_order_acquire);
-    m_paused.store(paused, std::memory_order_release);
+    SetPaused(paused);
     m_view->SetButtonText(IDC_PAUSE_BUTTON, paused ? "Resume" : "Pause");
     return true;
+}
+
+void CConvProg::SetPaused(bool paused)
+{
+    m_paused.store(paused, std::memory_order_release);
+    if (paused)
+        m_clock->Pause();
+    else
+        m_clock->Resume();
 }
 
 void CConvProg::OnCancel()
@@ -324,26 +404,28 @@ CConvProg::CancelAnswer CConvProg::AskCancel()
         m_view->EndDialog(0);
         return CancelAnswer::Closed;
     }
-    m_paused.store(true, std::memory_order_release);
+    const bool pausedBefore = m_paused.load(std::memory_order_acquire);
+    SetPaused(true);
     if (ShowMessageBox("Do You Want to Cancel?", MB_YESNO) != IDYES) {
-        // No resumes the batch even if it was paused before; the label follows, unless
-        // the batch ended while the question was open and the button became "Open Dir".
-        m_paused.store(false, std::memory_order_release);
+        // No leaves the batch as it was: a batch the user had paused stays paused. The
+        // label follows, unless the batch ended while the question was open and the
+        // button became "Open Dir".
+        SetPaused(pausedBefore);
         if (Running())
-            m_view->SetButtonText(IDC_PAUSE_BUTTON, "Pause");
+            m_view->SetButtonText(IDC_PAUSE_BUTTON, pausedBefore ? "Resume" : "Pause");
         return CancelAnswer::Resumed;
     }
     Abort();
     m_view->EnableButton(IDC_PAUSE_BUTTON, false);
     m_view->EnableButton(IDC_CANCEL_BUTTON, false);
     m_view->SetCaption("Aborting, Please Wait...");
-    m_stopStep = 0;
-    m_stopStepStart = GetTickCount();
     return CancelAnswer::Aborting;
 }
 
 void CConvProg::Abort()
 {
-    m_cancelled.store(true, std::memory_order_release);
-    m_running.store(false, std::memory_order_release);
+    m_cancelled.store(true, std::memory_order_seq_cst);
+    m_running.store(false, std::memory_order_seq_cst);
+    m_stopStep = 0;
+    m_stopStepStart = GetTickCount();
 }

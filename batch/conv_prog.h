@@ -1,4 +1,5 @@
 #pragma once
+#include "batch/active_clock.h"
 #include "batch/batch_rings.h"
 #include "batch/batch_view.h"
 #include "batch/task_feed.h"
@@ -16,7 +17,8 @@
 // Posted by the batch worker when a task failed and stopped the batch (after the log
 // lines that say so); the window offers the folder and "Finish" as after a finished batch.
 constexpr uint32_t WM_CONV_STOPPED = 1130;
-// Posted by the batch worker after the last log line of each task.
+// Posted by the batch worker after the last log line of each task, with the task's
+// index and how it ended (a TaskEnd).
 constexpr uint32_t WM_CONV_TASK_ENDED = 1131;
 
 // The batch controller: the non-visual half of the progress window. It runs the tasks
@@ -34,6 +36,14 @@ public:
     // False for a worker that shares its feed: whoever runs the workers reports the end
     // of the batch (the total time, the stop, WM_CONV_DONE).
     bool m_reportsBatchEnd = true;
+    // A failed task does not stop the worker, which goes on with the next. Set before
+    // StartBatch.
+    bool m_goOnAfterFailure = false;
+    // Stands still while the batch is paused: the elapsed times and speeds count active
+    // time only. Workers that share a feed share it too. Set before StartBatch.
+    std::shared_ptr<ActiveClock> m_clock = std::make_shared<ActiveClock>();
+    // What became of each file, kept on the window thread; shared like the clock.
+    std::shared_ptr<BatchOutcomes> m_outcomes = std::make_shared<BatchOutcomes>();
     // The index of the task in progress.
     std::atomic<int32_t> m_current{0};
     ThreadHandle m_batchThread;
@@ -71,6 +81,12 @@ public:
 
     // The pause button while the batch runs; false (nothing done) once it has stopped.
     bool TogglePause();
+    // Pauses or resumes the encoder and the clock; window thread.
+    void SetPaused(bool paused);
+    // The file's and the batch's figures as they stand at the end: the file complete.
+    void ShowFinalFigures();
+    // Window thread: the figures of the file in progress, for a row of its own.
+    LaneFigures CurrentFigures() const;
     // The cancel button, or closing the window: asks, and on Yes stops the threads with
     // bounded waits and ends the dialog.
     void OnCancel();
@@ -80,32 +96,47 @@ public:
     // dialog; Closed means the batch had stopped and the dialog was ended.
     enum class CancelAnswer { Closed, Resumed, Aborting };
     CancelAnswer AskCancel();
-    // Yes to the cancel question without asking: the batch no longer runs.
+    // Yes to the cancel question without asking: the batch no longer runs, and the
+    // waits of StopThreadsStep begin.
     void Abort();
 
-    // True once WM_CONV_DONE was handled: every task converted.
+    // True once WM_CONV_DONE was handled: every task ended (each converted, unless the
+    // worker went on after a failure).
     bool Finished() const { return m_finished; }
     // True once WM_CONV_STOPPED was handled: a failed task stopped the batch.
     bool Stopped() const { return m_stopped; }
     // True when the worker and the stage threads it started have all ended.
     bool ThreadsEnded() const;
 
+    // How a task ended, as WM_CONV_TASK_ENDED carries it.
+    enum class TaskEnd : int { Converted, Failed, Cancelled };
+
 private:
     bool Running() const { return m_running.load(std::memory_order_acquire); }
-    // False when the batch stops before the task's stages start.
-    bool RunTask(size_t index, bool& converted);
+    TaskEnd RunTask(size_t index);
+    TaskEnd Unconverted() const;
     bool PrepareDestination(CConversionTask& task);
     void JoinStages(CConversionTask& task);
     bool ReportTask(CConversionTask& task, uint32_t taskStart);
+    // The file's bar and figure reach 100 %: its estimate counts whole source frames,
+    // a little more than the encoder is handed.
+    void CompleteFileFigures(const CConversionTask& task);
+    // Worker, after a failed task: true when it is to go on with the next, m_running set
+    // again; false when the batch stops (or was cancelled meanwhile).
+    bool GoOnAfterFailure();
     void ReportStop();
-    // The elapsed times, times left and speeds, unless the file has run for no more than
+    void OnTaskEnded(size_t index, TaskEnd end);
+    // The elapsed times, times left and speeds of each row that has run for more than
     // shortestElapsed seconds.
     void ShowBothTimes(float filePercent, float overallPercent, float shortestElapsed);
-    // Once the batch is over: the pause button opens the output folder, cancel finishes.
-    void OfferOutputFolder();
 
     std::shared_ptr<BatchView> m_view;
     BatchRings m_rings;
+    // Set by the worker when it abandoned a stage thread: that thread may still use the
+    // run state, so the worker takes no further task.
+    bool m_stagesAbandoned = false;
+    // The first error line of the task in progress: why it failed (window thread).
+    std::string m_firstError;
     bool m_finished = false;
     bool m_stopped = false;
     // Set before m_running is cleared when the user cancels: a cancel is no failure.

@@ -1,12 +1,14 @@
 #include "batch/lane_view.h"
 
+#include "batch/progress_controls.h"
+
 LaneView::LaneView(std::shared_ptr<BatchView> view, bool alone) : m_view(std::move(view)), m_alone(alone)
 {
 }
 
 void LaneView::SetControlText(int id, const std::string& text)
 {
-    if (m_alone)
+    if (m_alone || id == IDC_SOURCE || id == IDC_DESTINATION)
         m_view->SetControlText(id, text);
 }
 
@@ -58,4 +60,9 @@ void LaneView::TaskEnded()
 void LaneView::FileConverted(const std::string& destination)
 {
     m_view->FileConverted(destination);
+}
+
+void LaneView::FileEnded(const FileOutcome& outcome)
+{
+    m_view->FileEnded(outcome);
 }

@@ -7,10 +7,12 @@
 #include <vector>
 
 // What one lane of a parallel batch shows on the batch's view. A lane alone passes
-// everything on but the closing of the view. Beside other lanes it holds its log lines
-// until its task ended and then adds them together, so the log of each file stays in one
-// piece, and leaves its figures out: the batch shows the sums of all lanes. Converted
-// MP3s are passed on as they are completed, from the lane's worker.
+// everything on but the buttons, the timer and the closing of the view, which the batch
+// looks after. Beside other lanes it holds its log lines until its task ended and then
+// adds them together, so the log of each file stays in one piece, and leaves its figures
+// and caption out: the batch shows the sums of all lanes. The source and destination
+// shown are those of the file started last. Converted MP3s are passed on as they are
+// completed, from the lane's worker, and each file's outcome as its task ends.
 class LaneView final : public BatchView {
 public:
     LaneView(std::shared_ptr<BatchView> view, bool alone);
@@ -25,6 +27,7 @@ public:
     void EndDialog(int result) override;
     void TaskEnded() override;
     void FileConverted(const std::string& destination) override;
+    void FileEnded(const FileOutcome& outcome) override;
 
 private:
     const std::shared_ptr<BatchView> m_view;

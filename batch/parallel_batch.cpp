@@ -5,6 +5,7 @@
 #include "batch/progress_controls.h"
 #include "engine/messages.h"
 #include "platform/format_text.h"
+#include "platform/message_box.h"
 #include "platform/ticks.h"
 
 #include <algorithm>
@@ -53,13 +54,27 @@ ParallelBatch::ParallelBatch(std::vector<CConversionTask> tasks, size_t lanes, s
         lane->m_feed = m_feed;
         lane->m_reportsBatchEnd = false;
         lane->m_overallTotal.store(m_totalSamples);
+        lane->m_clock = m_clock;
+        lane->m_outcomes = m_outcomes;
         m_laneViews.push_back(laneView);
         m_lanes.push_back(lane);
     }
 }
 
+void ParallelBatch::GoOnAfterFailure(bool goOn)
+{
+    for (const auto& lane : m_lanes)
+        lane->m_goOnAfterFailure = goOn;
+}
+
+void ParallelBatch::AddSkipped(FileOutcome outcome)
+{
+    m_skipped.push_back(std::move(outcome));
+}
+
 void ParallelBatch::Start()
 {
+    m_started = true;
     for (const auto& lane : m_lanes)
         lane->StartBatch();
 }
@@ -76,7 +91,7 @@ void ParallelBatch::HandleMessage(Message& msg)
 void ParallelBatch::ShowFigures()
 {
     // One lane shows its own figures, the file's among them.
-    if (m_lanes.size() == 1 || m_feed->HandedOut() == 0)
+    if (m_lanes.size() == 1 || m_feed->HandedOut() == 0 || !Running())
         return;
     uint64_t done = 0;
     for (const auto& lane : m_lanes)
@@ -84,9 +99,60 @@ void ParallelBatch::ShowFigures()
     const float percent = m_totalSamples > 0 ? ClampPercent(100.0f * static_cast<float>(done) / static_cast<float>(m_totalSamples)) : 0.0f;
     m_view->SetCaption(FormatText("Converting %d/%d", static_cast<int>(m_feed->HandedOut()), static_cast<int>(m_feed->Size())));
     ShowPercent(*m_view, kOverallFigures, percent);
-    const float elapsed = SecondsSince(StartTick());
+    const float elapsed = m_clock->SecondsSince(StartTick());
     if (elapsed > 0.1f)
         ShowTimes(*m_view, kOverallFigures, percent, elapsed, AudioSeconds());
+    for (size_t i = 0; i < m_lanes.size(); ++i)
+        m_view->ShowLane(i, m_lanes[i]->CurrentFigures());
+}
+
+bool ParallelBatch::TogglePause()
+{
+    if (!Running())
+        return false;
+    SetPaused(!m_paused);
+    m_view->SetButtonText(IDC_PAUSE_BUTTON, m_paused ? "Resume" : "Pause");
+    return true;
+}
+
+void ParallelBatch::SetPaused(bool paused)
+{
+    m_paused = paused;
+    for (const auto& lane : m_lanes)
+        lane->SetPaused(paused);
+}
+
+CConvProg::CancelAnswer ParallelBatch::AskCancel()
+{
+    if (!Running()) {
+        m_view->EndDialog(0);
+        return CConvProg::CancelAnswer::Closed;
+    }
+    const bool pausedBefore = m_paused;
+    SetPaused(true);
+    if (ShowMessageBox("Do You Want to Cancel?", MB_YESNO) != IDYES) {
+        // No leaves the batch as it was: a batch the user had paused stays paused. Once
+        // the batch ended while the question was open, the buttons are already those of
+        // a finished batch.
+        SetPaused(pausedBefore);
+        return CConvProg::CancelAnswer::Resumed;
+    }
+    m_cancelled = true;
+    m_feed->Close();
+    for (const auto& lane : m_lanes)
+        lane->Abort();
+    m_view->EnableButton(IDC_PAUSE_BUTTON, false);
+    m_view->EnableButton(IDC_CANCEL_BUTTON, false);
+    m_view->SetCaption("Aborting, Please Wait...");
+    return CConvProg::CancelAnswer::Aborting;
+}
+
+bool ParallelBatch::StopThreadsStep()
+{
+    bool over = true;
+    for (const auto& lane : m_lanes)
+        over = lane->StopThreadsStep() && over;
+    return over;
 }
 
 void ParallelBatch::Cancel(uint32_t boundMs)
@@ -116,13 +182,25 @@ bool ParallelBatch::ThreadsEnded() const
 
 void ParallelBatch::Conclude()
 {
+    if (m_concluded)
+        return;
     for (const auto& laneView : m_laneViews)
         laneView->TaskEnded();
+    m_concluded = true;
     if (m_cancelled)
         return;
-    if (!m_feed->Unconverted().empty()) {
-        for (const std::string& line : StopReport(*m_feed))
-            m_view->AddLogLine(line, LogWarning);
+    ConcludeNotStarted(*m_feed, *m_outcomes, *m_view);
+    for (FileOutcome& outcome : m_skipped) {
+        m_view->FileEnded(outcome);
+        m_outcomes->Add(std::move(outcome));
+    }
+    m_skipped.clear();
+    // A lane closes the feed when a failure stops it.
+    if (m_feed->Closed()) {
+        m_stopped = true;
+        AddLogLines(*m_view, m_outcomes->ReportLines(true));
+        OfferOutputFolder(*m_view);
+        ShowBatchStopped(*m_view);
         return;
     }
     ConcludeFinished();
@@ -130,12 +208,23 @@ void ParallelBatch::Conclude()
 
 void ParallelBatch::ConcludeFinished()
 {
-    m_finished = true;
+    m_finished = m_feed->Unconverted().empty();
     if (m_feed->Size() > 1) {
         m_view->AddLogLine(kLogRule, LogInfo);
-        m_view->AddLogLine(TotalTimeText(SecondsSince(StartTick()), AudioSeconds()), LogInfo);
+        m_view->AddLogLine(TotalTimeText(m_clock->SecondsSince(StartTick()), AudioSeconds()), LogInfo);
     }
-    ShowBatchFinished(*m_view);
+    AddLogLines(*m_view, m_outcomes->ReportLines(false));
+    if (m_lanes.size() == 1) {
+        m_lanes.front()->ShowFinalFigures();
+    } else {
+        const float elapsed = m_clock->SecondsSince(StartTick());
+        if (elapsed > 0.0f)
+            ShowTimes(*m_view, kOverallFigures, 100.0f, elapsed, AudioSeconds());
+        for (size_t i = 0; i < m_lanes.size(); ++i)
+            m_view->ShowLane(i, LaneFigures{});
+    }
+    OfferOutputFolder(*m_view);
+    ShowBatchFinished(*m_view, FinishedText(*m_outcomes));
 }
 
 uint32_t ParallelBatch::StartTick() const

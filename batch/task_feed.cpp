@@ -3,7 +3,7 @@
 #include <algorithm>
 
 TaskFeed::TaskFeed(std::vector<CConversionTask> tasks)
-    : m_tasks(std::move(tasks)), m_converted(std::make_unique<std::atomic<bool>[]>(m_tasks.size()))
+    : m_tasks(std::move(tasks)), m_states(std::make_unique<std::atomic<State>[]>(m_tasks.size()))
 {
 }
 
@@ -27,14 +27,24 @@ size_t TaskFeed::HandedOut() const
 
 void TaskFeed::MarkConverted(size_t index)
 {
-    m_converted[index].store(true, std::memory_order_release);
+    m_states[index].store(State::Converted, std::memory_order_release);
+}
+
+void TaskFeed::MarkFailed(size_t index)
+{
+    m_states[index].store(State::Failed, std::memory_order_release);
+}
+
+TaskFeed::State TaskFeed::StateOf(size_t index) const
+{
+    return m_states[index].load(std::memory_order_acquire);
 }
 
 std::vector<size_t> TaskFeed::Unconverted() const
 {
     std::vector<size_t> left;
     for (size_t i = 0; i < m_tasks.size(); ++i) {
-        if (!m_converted[i].load(std::memory_order_acquire))
+        if (StateOf(i) != State::Converted)
             left.push_back(i);
     }
     return left;

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -20,12 +21,17 @@ public:
     // The next task's index; false once every task was handed out or the feed is closed.
     bool Next(size_t& index);
     void Close();
+    bool Closed() const { return m_closed.load(std::memory_order_acquire); }
 
     // How many tasks were handed out.
     size_t HandedOut() const;
 
-    // A task that ended with its MP3 complete.
+    // Where a task stands: not ended yet (or never handed out), or how it ended.
+    enum class State : uint8_t { Open, Converted, Failed };
+    // A task that ended with its MP3 complete, or without it.
     void MarkConverted(size_t index);
+    void MarkFailed(size_t index);
+    State StateOf(size_t index) const;
     // In order, the tasks not marked converted.
     std::vector<size_t> Unconverted() const;
 
@@ -33,5 +39,5 @@ private:
     const std::vector<CConversionTask> m_tasks;
     std::atomic<size_t> m_next{0};
     std::atomic<bool> m_closed{false};
-    std::unique_ptr<std::atomic<bool>[]> m_converted;
+    std::unique_ptr<std::atomic<State>[]> m_states;
 };

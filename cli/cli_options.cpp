@@ -108,6 +108,8 @@ bool TakeSwitch(const std::string& arg, CliOptions& options)
         options.save = true;
     else if (arg == "--tree")
         options.tree = true;
+    else if (arg == "--keep-going")
+        options.keepGoing = true;
     else if (arg == "--skip-existing")
         options.skipExisting = true;
     else if (arg == "-q")
@@ -171,21 +173,28 @@ void ApplyCliOptions(const CliOptions& options, EncoderSettings& settings)
         settings.Id3v2Version = kTagsId3v23;
     if (options.noTags)
         settings.Id3v2Version = kNoTags;
+    if (options.jobs && *options.jobs <= kMostFilesAtOnce)
+        settings.FilesAtOnce = static_cast<int16_t>(*options.jobs);
+    if (options.keepGoing)
+        settings.WhenFileFails = kGoOnWithNext;
 }
 
 std::string UsageText()
 {
     return "Usage: tonvera-cli [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo|joint] [-j N]\n"
-           "                   [--tree] [--skip-existing] [--no-tags] [--id3v2.3] [--save] [-q] [-0]\n"
-           "                   FILE|FOLDER...\n"
+           "                   [--keep-going] [--tree] [--skip-existing] [--no-tags] [--id3v2.3]\n"
+           "                   [--save] [-q] [-0] FILE|FOLDER...\n"
            "Converts the AAC audio of MP4 files to constant-bitrate MP3 files.\n"
            "\n"
            "  -o DIR      output folder\n"
            "  -b KBPS     bitrate: " + ValueList(BitrateTable, 0, "") + "\n"
            "  -r HZ|auto  sampling frequency: " + ValueList(FrequencyTable, 1, "auto") + "\n"
            "  -c MODE     channels: auto, mono, stereo or joint (joint stereo)\n"
-           "  -j N        convert N files at once, 1 to " + std::to_string(kMaxJobs) + " (default: the number of\n"
-           "              processors); the log of each file is shown once it is done\n"
+           "  -j N        convert N files at once, 1 to " + std::to_string(kMaxJobs) + " (by default one per\n"
+           "              processor, at most 16); the log of each file is shown once it is done\n"
+           "  --keep-going\n"
+           "              go on with the next file when a file fails, instead of stopping\n"
+           "              the batch; the failed files are listed at the end\n"
            "  --tree      put each MP3 at its source's place below the FOLDER it was\n"
            "              found in, creating the folders as needed\n"
            "  --skip-existing\n"
@@ -208,8 +217,8 @@ std::string UsageText()
            "Standard output lists the path of each MP3 converted completely, one per line;\n"
            "the log goes to standard error.\n"
            "\n"
-           "Exit status: 0 every file converted; 1 a file was skipped, a conversion failed and\n"
-           "stopped the batch, or standard output or --save could not be written; 2 usage\n"
-           "error or no readable file; 128 + the signal number when interrupted (130 for\n"
-           "Ctrl+C, 143 for SIGTERM, 129 for SIGHUP).\n";
+           "Exit status: 0 every file converted; 1 a file was skipped, a conversion failed, or\n"
+           "standard output or --save could not be written; 2 usage error or no readable\n"
+           "file; 128 + the signal number when interrupted (130 for Ctrl+C, 143 for SIGTERM,\n"
+           "129 for SIGHUP).\n";
 }

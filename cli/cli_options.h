@@ -6,14 +6,15 @@
 #include <vector>
 
 // The command line of tonvera-cli:
-//   [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo|joint] [-j N] [--tree] [--skip-existing]
-//   [--no-tags] [--id3v2.3] [--save] [-q] [-0] FILE|FOLDER...
+//   [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo|joint] [-j N] [--keep-going] [--tree]
+//   [--skip-existing] [--no-tags] [--id3v2.3] [--save] [-q] [-0] FILE|FOLDER...
 struct CliOptions {
     std::optional<std::string> outputFolder; // absolute, ending with "/"
     std::optional<int16_t> lameBits;         // index into BitrateTable
     std::optional<int16_t> freq;             // 0 automatic, else index into FrequencyTable
     std::optional<int16_t> lameChannel;      // 0 automatic, 1 mono, 2 stereo, 3 joint stereo
-    std::optional<long> jobs;                // files converted at once; the processors when not given
+    std::optional<long> jobs;                // files converted at once; Config.ini's when not given
+    bool keepGoing = false;    // a failed file does not stop the batch
     bool tree = false;         // each MP3 at its source's place below the FOLDER it was found in
     bool skipExisting = false; // a source whose MP3 exists is not converted again
     bool noTags = false; // no ID3v2 tag, whatever Config.ini says
@@ -32,7 +33,8 @@ constexpr long kMaxJobs = 64;
 // False with a one-line reason (naming the valid values of a bad value) on a usage error.
 bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error);
 
-// The options given override the settings loaded from Config.ini.
+// The options given override the settings loaded from Config.ini. A number of files at
+// once above what Config.ini can keep (16) is used for the run alone.
 void ApplyCliOptions(const CliOptions& options, EncoderSettings& settings);
 
 std::string UsageText();

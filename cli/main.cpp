@@ -47,9 +47,8 @@ void Skip(const std::string& path, const std::string& reason)
 }
 
 // Probes every file as the file list does; unreadable ones are named with the reason
-// and left out. `skipped` counts them. With `tree`, each keeps the subfolder it was
-// found in.
-std::vector<ListedFile> ProbeFiles(const std::vector<InputFile>& inputs, bool tree, size_t& skipped)
+// and left out, into `skipped`. With `tree`, each keeps the subfolder it was found in.
+std::vector<ListedFile> ProbeFiles(const std::vector<InputFile>& inputs, bool tree, std::vector<FileOutcome>& skipped)
 {
     std::vector<ListedFile> files;
     for (const InputFile& input : inputs) {
@@ -57,7 +56,7 @@ std::vector<ListedFile> ProbeFiles(const std::vector<InputFile>& inputs, bool tr
             break;
         if (input.error) {
             Skip("'" + input.path + "'", SystemErrorText(input.error));
-            ++skipped;
+            skipped.push_back({input.path, FileStatus::Skipped, SystemErrorText(input.error)});
             continue;
         }
         ListedFile file;
@@ -70,7 +69,7 @@ std::vector<ListedFile> ProbeFiles(const std::vector<InputFile>& inputs, bool tr
             break;
         if (file.entry.unreadable) {
             Skip(input.path, ProbeFailureText(status));
-            ++skipped;
+            skipped.push_back({input.path, FileStatus::Skipped, ProbeFailureText(status)});
         } else {
             files.push_back(file);
         }
@@ -103,8 +102,7 @@ size_t Jobs(const CliOptions& options)
 {
     if (options.jobs)
         return static_cast<size_t>(*options.jobs);
-    const unsigned processors = std::thread::hardware_concurrency();
-    return processors == 0 ? 1 : std::min<size_t>(processors, kMaxJobs);
+    return FilesAtOnce(g_settings, std::thread::hardware_concurrency());
 }
 
 // Output that could not be written fails the run: whoever reads the list would miss a
@@ -135,7 +133,7 @@ void LogExisting(const std::vector<ListedFile>& existing)
     }
 }
 
-int Convert(const CliOptions& options, const std::vector<ListedFile>& files, size_t skipped)
+int Convert(const CliOptions& options, const std::vector<ListedFile>& files, const std::vector<FileOutcome>& skipped)
 {
     TerminalView::Options look;
     look.quiet = options.quiet;
@@ -158,10 +156,13 @@ int Convert(const CliOptions& options, const std::vector<ListedFile>& files, siz
             handler->HandleMessage(msg);
     });
     ParallelBatch batch(std::move(tasks), Jobs(options), view, queue);
+    batch.GoOnAfterFailure(g_settings.WhenFileFails == kGoOnWithNext);
+    for (const FileOutcome& outcome : skipped)
+        batch.AddSkipped(outcome);
     handler = &batch;
     // Sources whose MP3 exists are done: only the rest can fail the run.
     int status = nothingToDo ? kConverted : WithOutputChecked(RunBatch(batch, *queue, *view), *view);
-    if (status == kConverted && skipped > 0)
+    if (status == kConverted && !skipped.empty())
         status = kTaskFailed;
     std::fflush(stdout);
     std::fflush(stderr);
@@ -183,7 +184,7 @@ int Run(const CliOptions& options)
     if (options.inputs.empty())
         return options.save ? kConverted : UsageError("no FILE or FOLDER given");
 
-    size_t skipped = 0;
+    std::vector<FileOutcome> skipped;
     const std::vector<ListedFile> files = ProbeFiles(CollectInputFiles(options.inputs, &InterruptFlag()), options.tree, skipped);
     if (Interrupted())
         return InterruptedStatus();

@@ -6,6 +6,7 @@
 #include "platform/known_folders.h"
 #include "platform/message_box.h"
 
+#include <algorithm>
 #include <cstdio>
 
 EncoderSettings g_settings;
@@ -28,7 +29,20 @@ int16_t TagVersionOrDefault(int value)
     return value == kNoTags || value == kTagsId3v23 ? static_cast<int16_t>(value) : kTagsId3v24;
 }
 
+// A count outside first to last reads as the default.
+int16_t InRangeOrDefault(int value, int first, int last, int16_t def)
+{
+    return value >= first && value <= last ? static_cast<int16_t>(value) : def;
+}
+
 } // namespace
+
+size_t FilesAtOnce(const EncoderSettings& s, unsigned processors)
+{
+    if (s.FilesAtOnce >= 1 && s.FilesAtOnce <= kMostFilesAtOnce)
+        return static_cast<size_t>(s.FilesAtOnce);
+    return processors == 0 ? 1 : std::min<size_t>(processors, kMostFilesAtOnce);
+}
 
 std::string OutputFolderProblem(const std::string& folder)
 {
@@ -92,6 +106,10 @@ bool LoadSettings(EncoderSettings& s, const std::string& iniPath, const std::str
     s.LameChannel = IndexOrDefault(GetPrivateProfileInt("MP3", "LameChannel", 0, iniPath), kChannelModeCount, 0);
     s.Freq = IndexOrDefault(GetPrivateProfileInt("MP3", "Freq", 0, iniPath), FrequencyTable.size(), 0);
     s.Id3v2Version = TagVersionOrDefault(GetPrivateProfileInt("MP3", "Id3v2Version", kTagsId3v24, iniPath));
+    s.FilesAtOnce = InRangeOrDefault(GetPrivateProfileInt("BATCH", "FilesAtOnce", kFilesAtOnceAutomatic, iniPath),
+                                     kFilesAtOnceAutomatic, kMostFilesAtOnce, kFilesAtOnceAutomatic);
+    s.WhenFileFails = InRangeOrDefault(GetPrivateProfileInt("BATCH", "WhenFileFails", kStopBatch, iniPath), kStopBatch,
+                                       kGoOnWithNext, kStopBatch);
     const std::string folder = GetPrivateProfileString("OUTPUT", "DesDir", defaultOutput, iniPath, kLongestPath);
     s.DesDir = OutputFolderProblem(folder).empty() ? OutputFolderValue(folder, defaultOutput) : defaultOutput;
     return true;
@@ -105,6 +123,8 @@ bool SaveSettings(const EncoderSettings& s, const std::string& iniPath)
     ok = WritePrivateProfileString("MP3", "LameChannel", FormatText("%d", s.LameChannel), iniPath) && ok;
     ok = WritePrivateProfileString("MP3", "Freq", FormatText("%d", s.Freq), iniPath) && ok;
     ok = WritePrivateProfileString("MP3", "Id3v2Version", FormatText("%d", s.Id3v2Version), iniPath) && ok;
+    ok = WritePrivateProfileString("BATCH", "FilesAtOnce", FormatText("%d", s.FilesAtOnce), iniPath) && ok;
+    ok = WritePrivateProfileString("BATCH", "WhenFileFails", FormatText("%d", s.WhenFileFails), iniPath) && ok;
     if (!ok)
         ShowMessageBox("An error occurred while saving settings!", MB_OK | MB_ICONERROR);
     return ok;

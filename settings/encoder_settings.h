@@ -9,6 +9,8 @@ struct EncoderSettings {
     int16_t Freq = 0;        // 0 automatic, else index into FrequencyTable
     int16_t LameChannel = 0; // 0 automatic, 1 mono, 2 stereo, 3 joint stereo
     int16_t Id3v2Version = 4; // the MP3's tag: ID3v2.4 (4) or ID3v2.3 (3); 0 writes none
+    int16_t FilesAtOnce = 0;    // files converted at once: 0 one per processor, else 1 to 16
+    int16_t WhenFileFails = 0;  // 0 stops the batch at a failed file, 1 goes on with the next
     std::string DesDir;      // output folder, ending with "/"
 };
 
@@ -30,6 +32,18 @@ inline constexpr size_t kChannelModeCount = 4;
 inline constexpr int16_t kNoTags = 0;
 inline constexpr int16_t kTagsId3v23 = 3;
 inline constexpr int16_t kTagsId3v24 = 4;
+
+// The FilesAtOnce values: 0 (Automatic) converts one file per processor.
+inline constexpr int16_t kFilesAtOnceAutomatic = 0;
+inline constexpr int16_t kMostFilesAtOnce = 16;
+
+// The WhenFileFails values; any other value on file reads as kStopBatch.
+inline constexpr int16_t kStopBatch = 0;
+inline constexpr int16_t kGoOnWithNext = 1;
+
+// The number of files the settings convert at once, for a machine with that many
+// processors (0 when unknown): FilesAtOnce, or one per processor up to kMostFilesAtOnce.
+size_t FilesAtOnce(const EncoderSettings& s, unsigned processors);
 
 // Whether a two-channel MP3 is to share the bits of its channels (LAME's joint stereo)
 // instead of coding them apart.

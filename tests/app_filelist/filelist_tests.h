@@ -62,4 +62,5 @@ private slots:
     void openOfAMissingFileOffersRemoval();
     void filesGivesFolderAndName();
     void namesThatAreNotUtf8KeepTheirBytes();
+    void outcomeFillsTheStatusOfTheRowThatListsTheFile();
 };

@@ -161,6 +161,8 @@ void PanelCommandsTest::filesGivesFolderAndName()
     QCOMPARE(all[0].folder, folder.dir.path() + "/");
     QCOMPARE(all[0].name, std::string("bad.mp4"));
     QCOMPARE(all[0].entry.unreadable, 1);
+    QCOMPARE(all[0].unreadableReason, std::string("not an MP4 file"));
+    QCOMPARE(all[1].unreadableReason, std::string());
     const std::vector<ListedFile> selected = folder.panel.Files(true);
     QCOMPARE(selected.size(), size_t(1));
     QCOMPARE(selected[0].name, std::string("tone.mp4"));
@@ -205,6 +207,31 @@ void PanelCommandsTest::namesThatAreNotUtf8KeepTheirBytes()
     QVERIFY(!std::filesystem::exists(folder.dir / name));
     QCOMPARE(folder.panel.Files(false).at(0).name, std::string("renamed.mp4"));
     QVERIFY(boxes.Texts().empty());
+}
+
+// An outcome reaches the row that lists its file, whichever place a sort gave it: the
+// Status cell says what became of the file, and its tooltip why.
+void PanelCommandsTest::outcomeFillsTheStatusOfTheRowThatListsTheFile()
+{
+    LoadedFolder folder;
+    WriteWholeFile(folder.dir / "a.mp4", "A");
+    WriteWholeFile(folder.dir / "b.mp4", "B");
+    QVERIFY(folder.Load({"a.mp4", "b.mp4"}));
+    folder.list().GetSortKeys() = {ColumnSortInfo{0, 0}};
+    folder.list().SortRowRange(0, 1, true);
+    QCOMPARE(folder.list().GetCellText(0, kNameColumn), QStringLiteral("b.mp4"));
+
+    folder.panel.ShowOutcome({folder.dir / "a.mp4", FileStatus::Failed, "File Error: gone"});
+    folder.panel.ShowOutcome({folder.dir / "b.mp4", FileStatus::Converted, ""});
+    folder.panel.ShowOutcome({folder.dir / "c.mp4", FileStatus::Skipped, "not listed"});
+
+    CReportCtrl& list = folder.list();
+    QCOMPARE(list.GetCellText(1, kStatusColumn), QStringLiteral("Failed"));
+    QCOMPARE(list.model()->index(1, kStatusColumn).data(Qt::ToolTipRole).toString(), QStringLiteral("File Error: gone"));
+    QCOMPARE(list.GetCellText(0, kStatusColumn), QStringLiteral("Converted"));
+    QCOMPARE(list.model()->index(0, kStatusColumn).data(Qt::ToolTipRole).toString(), QString());
+    for (int column = 0; column < kStatusColumn; ++column)
+        QVERIFY(list.GetCellText(1, column) != QStringLiteral("Skipped"));
 }
 
 #include "panel_commands_test.moc"

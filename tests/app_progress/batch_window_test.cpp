@@ -1,6 +1,7 @@
 #include "progress_test_support.h"
 #include "application_font.h"
 
+#include "app/lane_rows.h"
 #include "app/progress_window.h"
 #include "app/qt_batch_view.h"
 #include "batch/progress_controls.h"
@@ -22,7 +23,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -31,20 +34,26 @@ struct BatchWindow {
     TempDir dir;
     EncoderSettings settings;
     std::unique_ptr<CConvProgWindow> window = std::make_unique<CConvProgWindow>();
-    std::shared_ptr<CConvProg> prog;
+    std::shared_ptr<ParallelBatch> batch;
+    std::vector<FileOutcome> outcomes;
 
     BatchWindow() { settings.DesDir = dir / "out/"; }
 
-    bool Start(const std::vector<ListedFile>& files)
+    bool Start(const std::vector<ListedFile>& files, size_t lanes = 1, bool goOn = false)
     {
         auto view = std::make_shared<QtBatchView>(window.get());
-        prog = std::make_shared<CConvProg>(view, view);
-        if (BuildBatch(*prog, files, settings) != files.size())
+        std::vector<CConversionTask> tasks = BuildTasks(files, settings);
+        if (tasks.size() != files.size())
             return false;
-        window->SetBatch(prog, settings.DesDir);
+        batch = std::make_shared<ParallelBatch>(std::move(tasks), lanes, view, view);
+        batch->GoOnAfterFailure(goOn);
+        window->SetBatch(batch, settings.DesDir);
+        window->SetFileEndedHandler([this](const FileOutcome& outcome) { outcomes.push_back(outcome); });
         window->show();
         return window->isVisible();
     }
+
+    CConvProg& Lane() { return batch->Lane(0); }
 
     std::vector<QString> Log()
     {
@@ -59,6 +68,12 @@ struct BatchWindow {
     {
         const auto lines = Log();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    bool LoggedStartingWith(const QString& start)
+    {
+        const auto lines = Log();
+        return std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.startsWith(start); });
     }
 };
 
@@ -78,10 +93,11 @@ TEST(ProgressWindow, AStoppedBatchOffersOpenDirAndFinish)
                                      ListedFixture(w.dir.path(), "b.mp4", 1.0)};
     std::filesystem::remove(w.dir / "b.mp4");
     ASSERT_TRUE(w.Start(files));
-    ASSERT_TRUE(PumpUntil([&] { return w.prog->Stopped(); }));
+    ASSERT_TRUE(PumpUntil([&] { return w.batch->Stopped(); }));
     QCoreApplication::processEvents();
 
-    EXPECT_TRUE(w.Logged("Not converted: " + QString::fromStdString(w.dir / "b.mp4")));
+    EXPECT_TRUE(w.LoggedStartingWith("Failed: " + QString::fromStdString(w.dir / "b.mp4") + " (File Error: "));
+    EXPECT_EQ(Caption(*w.window), "Stopped Converting");
     EXPECT_EQ(ButtonOf(*w.window, IDC_PAUSE_BUTTON)->text(), "Open Dir");
     EXPECT_EQ(ButtonOf(*w.window, IDC_PAUSE_BUTTON)->accessibleName(), "Open Dir");
     EXPECT_TRUE(ButtonOf(*w.window, IDC_PAUSE_BUTTON)->isEnabled());
@@ -108,7 +124,7 @@ TEST(ProgressWindow, AFinishedBatchOpensOnlyAFolder)
     OpenedUrls opened;
     BatchWindow w;
     ASSERT_TRUE(w.Start({ListedFixture(w.dir.path(), "a.mp4", 1.0)}));
-    ASSERT_TRUE(PumpUntil([&] { return w.prog->Finished(); }));
+    ASSERT_TRUE(PumpUntil([&] { return w.batch->Finished(); }));
     EXPECT_EQ(Caption(*w.window), "Finished Converting");
     EXPECT_EQ(qobject_cast<QProgressBar*>(w.window->GetDlgItem(IDC_OVERALL_BAR))->value(), 100);
     EXPECT_TRUE(w.Logged("Finished converting, all done"));
@@ -128,7 +144,7 @@ TEST(ProgressWindow, CancelWaitsWithoutBlockingTheWindow)
     ScriptedBoxes boxes(IDYES);
     BatchWindow w;
     ASSERT_TRUE(w.Start({ListedFixture(w.dir.path(), "long.mp4", 30.0), ListedFixture(w.dir.path(), "b.mp4", 1.0)}));
-    ASSERT_TRUE(PumpUntil([&] { return w.prog->m_fileDone.load() > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return w.Lane().m_fileDone.load() > 0; }));
 
     bool eventsRan = false;
     QTimer::singleShot(0, [&] { eventsRan = true; });
@@ -144,7 +160,7 @@ TEST(ProgressWindow, CancelWaitsWithoutBlockingTheWindow)
     EXPECT_TRUE(eventsRan) << "the window thread handled events while it waited";
     EXPECT_EQ(Caption(*w.window), "Aborting, Please Wait...") << "no later caption hides the abort";
     EXPECT_EQ(w.window->result(), 0);
-    EXPECT_TRUE(PumpUntil([&] { return w.prog->ThreadsEnded(); }, 20000));
+    EXPECT_TRUE(PumpUntil([&] { return w.batch->ThreadsEnded(); }, 20000));
     EXPECT_FALSE(w.Logged("Finished converting, all done"));
 }
 
@@ -174,17 +190,119 @@ TEST(ProgressWindow, EscapeAndEnterNeitherCloseNorPress)
             PressEnterAndEscape(ButtonOf(*w.window, id));
         }
     };
-    ASSERT_TRUE(PumpUntil([&] { return w.prog->m_fileDone.load() > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return w.Lane().m_fileDone.load() > 0; }));
     pressEverywhere();
     EXPECT_TRUE(w.window->isVisible());
-    EXPECT_FALSE(w.prog->m_paused.load());
-    ASSERT_TRUE(PumpUntil([&] { return w.prog->Finished(); }));
+    EXPECT_FALSE(w.Lane().m_paused.load());
+    ASSERT_TRUE(PumpUntil([&] { return w.batch->Finished(); }));
     pressEverywhere();
     EXPECT_TRUE(w.window->isVisible());
     EXPECT_TRUE(boxes.Asked().empty());
     EXPECT_TRUE(opened.urls.empty());
     for (const auto& spy : clicks)
         EXPECT_EQ(spy->count(), 0);
+}
+
+// Two files at once: the "Current Progress" group shows a row for each file in progress
+// instead of the one file's figures, both rows fill while the files convert, the log
+// keeps each file's lines together, and the rows are empty once the batch is done.
+TEST(ProgressWindow, TwoFilesAtOnceShowARowEach)
+{
+    BatchWindow w;
+    std::vector<ListedFile> files;
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"})
+        files.push_back(ListedFixture(w.dir.path(), name, 20.0));
+    ASSERT_TRUE(w.Start(files, 2));
+    LaneRows* lanes = w.window->Lanes();
+    ASSERT_NE(lanes, nullptr);
+    EXPECT_FALSE(w.window->GetDlgItem(IDC_FILE_BAR)->isVisible());
+    EXPECT_FALSE(w.window->GetDlgItem(IDC_FILE_PERCENT)->isVisible());
+    EXPECT_EQ(lanes->Bar(1)->accessibleName(), "File 2 progress");
+
+    std::set<QString> shown;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (size_t lane = 0; lane < 2; ++lane) {
+            if (!lanes->NameLabel(lane)->text().isEmpty() && lanes->Bar(lane)->value() > 0)
+                shown.insert(lanes->NameLabel(lane)->text() + QString::number(lane));
+        }
+        return shown.size() >= 2 && !lanes->NameLabel(0)->text().isEmpty() && !lanes->NameLabel(1)->text().isEmpty() &&
+               lanes->NameLabel(0)->text() != lanes->NameLabel(1)->text();
+    })) << "two files in progress, one in each row";
+    EXPECT_TRUE(lanes->PercentLabel(0)->text().endsWith('%'));
+    EXPECT_TRUE(lanes->SpeedLabel(1)->text().endsWith('x'));
+
+    ASSERT_TRUE(PumpUntil([&] { return w.batch->Concluded(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.batch->Finished());
+    EXPECT_EQ(Caption(*w.window), "Finished Converting");
+    EXPECT_TRUE(lanes->NameLabel(0)->text().isEmpty());
+    EXPECT_EQ(lanes->Bar(1)->value(), 0);
+    EXPECT_EQ(qobject_cast<QProgressBar*>(w.window->GetDlgItem(IDC_OVERALL_BAR))->value(), 100);
+    // Each file's lines come as one block: its source, then its status, before the next.
+    QString open;
+    int blocks = 0;
+    for (const QString& line : w.Log()) {
+        if (line.startsWith("Source:  ")) {
+            EXPECT_TRUE(open.isEmpty()) << "a second source inside the block of " << open.toStdString();
+            open = line;
+            ++blocks;
+        } else if (line.startsWith("Converting status: ")) {
+            open.clear();
+        }
+    }
+    EXPECT_EQ(blocks, 3);
+    EXPECT_EQ(w.outcomes.size(), 3u);
+}
+
+// Many files at once: the group grows to hold every row, and whatever lies below it
+// moves down by as much, so nothing overlaps and the log keeps its height.
+TEST(ProgressWindow, ManyFilesAtOnceGrowTheGroupWithoutOverlap)
+{
+    QSettings("Quelmont Corporation", "Tonvera").remove("Position");
+    CConvProgWindow single;
+    ASSERT_TRUE(single.Create());
+    const int logHeight = single.GetDlgItem(1003)->height();
+
+    CConvProgWindow window;
+    auto view = std::make_shared<QtBatchView>(&window);
+    window.SetBatch(std::make_shared<ParallelBatch>(std::vector<CConversionTask>(12), 12, view, view), "/nowhere/");
+    ASSERT_TRUE(window.Create());
+    LaneRows* lanes = window.Lanes();
+    ASSERT_NE(lanes, nullptr);
+    auto box = [&](int id) { return window.GetDlgItem(id)->geometry(); };
+    EXPECT_GE(lanes->height(), lanes->RowsHeight());
+    EXPECT_LE(lanes->geometry().bottom(), box(1071).bottom());
+    EXPECT_LT(box(1071).bottom(), box(1072).top());
+    EXPECT_LT(box(1072).bottom(), box(1094).top());
+    EXPECT_LT(box(1093).bottom(), box(1003).top());
+    EXPECT_LT(box(1003).bottom(), box(2).top());
+    EXPECT_LE(box(2).bottom(), window.height());
+    EXPECT_EQ(box(1003).height(), logHeight);
+    for (size_t lane = 0; lane + 1 < 12; ++lane)
+        EXPECT_LE(lanes->Bar(lane)->geometry().bottom(), lanes->Bar(lane + 1)->geometry().top()) << lane;
+}
+
+// A batch that goes on after a failure converts the rest; the window's handler hears of
+// every file's outcome, and the end names the failed file.
+TEST(ProgressWindow, GoingOnAfterAFailureReportsEveryOutcome)
+{
+    BatchWindow w;
+    std::vector<ListedFile> files = {ListedFixture(w.dir.path(), "a.mp4", 1.0),
+                                     ListedFixture(w.dir.path(), "gone.mp4", 1.0),
+                                     ListedFixture(w.dir.path(), "c.mp4", 1.0)};
+    std::filesystem::remove(w.dir / "gone.mp4");
+    ASSERT_TRUE(w.Start(files, 1, true));
+    ASSERT_TRUE(PumpUntil([&] { return w.batch->Concluded(); }));
+    EXPECT_EQ(Caption(*w.window), "Finished Converting");
+    EXPECT_TRUE(w.LoggedStartingWith("Failed: " + QString::fromStdString(w.dir / "gone.mp4") + " (File Error: "));
+    EXPECT_TRUE(w.Logged("Finished converting, 2 of 3 files converted"));
+    ASSERT_EQ(w.outcomes.size(), 3u);
+    std::map<std::string, FileStatus> statuses;
+    for (const FileOutcome& outcome : w.outcomes)
+        statuses[outcome.source] = outcome.status;
+    EXPECT_EQ(statuses[w.dir / "a.mp4"], FileStatus::Converted);
+    EXPECT_EQ(statuses[w.dir / "gone.mp4"], FileStatus::Failed);
+    EXPECT_EQ(statuses[w.dir / "c.mp4"], FileStatus::Converted);
 }
 
 // Resizing widens the bars and the paths, keeps the buttons at the bottom and gives the

@@ -16,17 +16,27 @@
 
 namespace {
 
-// Everything a worker can call on the view, as the batch worker and the stages do.
-void CallEverything(QtBatchView& view, int lines)
+// Everything a worker can call on the view, as the batch worker and the stages do; the
+// messages go through the lane's target, as theirs do.
+void CallEverything(QtBatchView& view, MessageTarget& target, int lines)
 {
     const std::atomic<bool> running{true};
     view.SetCaption("Converting 1/1");
     view.SetControlText(IDC_SOURCE, "/music/a.mp4");
     view.StartTimer(kLogTimer, 1000);
     for (int i = 0; i < lines; ++i)
-        view.Post(Message{WM_CONV_LOG, std::string("line ") + std::to_string(i), int(LogInfo)});
-    view.Send(Message{WM_CONV_PROGRESS, 50.0f, 25.0f}, running);
+        target.Post(Message{WM_CONV_LOG, std::string("line ") + std::to_string(i), int(LogInfo)});
+    target.Send(Message{WM_CONV_PROGRESS, 50.0f, 25.0f}, running);
     view.FileConverted("/out/a.mp3");
+}
+
+// A batch of one lane without tasks, never started, whose lane takes messages.
+std::shared_ptr<ParallelBatch> IdleBatch(CConvProgWindow& window, const std::shared_ptr<QtBatchView>& view)
+{
+    auto batch = std::make_shared<ParallelBatch>(std::vector<CConversionTask>{}, 1, view, view);
+    window.SetBatch(batch, "/nowhere/");
+    batch->Lane(0).m_running.store(true);
+    return batch;
 }
 
 // A worker's calls never wait for the window thread: they return while it is busy
@@ -36,13 +46,11 @@ TEST(QtBatchView, WorkerCallsAreQueuedInOrderAndNeverWait)
     CConvProgWindow window;
     ASSERT_TRUE(window.Create());
     auto view = std::make_shared<QtBatchView>(&window);
-    auto prog = std::make_shared<CConvProg>(view, view);
-    window.SetBatch(prog, "/nowhere/");
-    prog->m_running.store(true);
+    auto batch = IdleBatch(window, view);
 
     std::atomic<bool> returned{false};
     std::thread worker([&] {
-        CallEverything(*view, 3);
+        CallEverything(*view, *batch->Lane(0).m_target, 3);
         returned.store(true);
     });
     const uint32_t start = GetTickCount();
@@ -58,7 +66,7 @@ TEST(QtBatchView, WorkerCallsAreQueuedInOrderAndNeverWait)
     EXPECT_EQ(qobject_cast<QLabel*>(window.GetDlgItem(IDC_FILE_PERCENT))->text(), "50.00%");
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(CellText(window, row, 3), QString("line %1").arg(row));
-    prog->m_running.store(false);
+    batch->Lane(0).m_running.store(false);
 }
 
 // A worker that outlives the window: its calls, queued before and made after the window
@@ -68,22 +76,21 @@ TEST(QtBatchView, AViewOutlivingTheWindowDropsWhatArrives)
     auto window = std::make_unique<CConvProgWindow>();
     ASSERT_TRUE(window->Create());
     auto view = std::make_shared<QtBatchView>(window.get());
-    auto prog = std::make_shared<CConvProg>(view, view);
-    window->SetBatch(prog, "/nowhere/");
-    prog->m_running.store(true);
+    auto batch = IdleBatch(*window, view);
+    MessageTarget& target = *batch->Lane(0).m_target;
 
-    std::thread before([&] { CallEverything(*view, 50); });
+    std::thread before([&] { CallEverything(*view, target, 50); });
     before.join();
     window.reset();
     std::thread after([&] {
-        CallEverything(*view, 50);
+        CallEverything(*view, target, 50);
         view->AddLogLine("late", LogError);
         view->EndDialog(0);
     });
     after.join();
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
-    prog->m_running.store(false);
+    batch->Lane(0).m_running.store(false);
     SUCCEED() << "nothing reached a deleted window";
 }
 
@@ -93,12 +100,12 @@ TEST(QtBatchView, AFloodOfLinesArrivesCompleteAndInOrder)
     CConvProgWindow window;
     ASSERT_TRUE(window.Create());
     auto view = std::make_shared<QtBatchView>(&window);
-    auto prog = std::make_shared<CConvProg>(view, view);
-    window.SetBatch(prog, "/nowhere/");
+    auto batch = IdleBatch(window, view);
+    MessageTarget& target = *batch->Lane(0).m_target;
     constexpr int kLines = 20000;
     std::thread worker([&] {
         for (int i = 0; i < kLines; ++i)
-            view->Post(Message{WM_CONV_LOG, std::string("flood ") + std::to_string(i), int(LogWarning)});
+            target.Post(Message{WM_CONV_LOG, std::string("flood ") + std::to_string(i), int(LogWarning)});
     });
     ASSERT_TRUE(PumpUntil([&] { return LogRows(window) == kLines; }));
     worker.join();

@@ -97,13 +97,14 @@ TEST_F(BatchFigures, OverallFigureCountsTheWholeBatchAtTheEndOfEachFile)
         ASSERT_EQ(view->atTaskEnd.size(), 2u);
         const SnapshotView::Figures& first = view->atTaskEnd[0];
         const SnapshotView::Figures& second = view->atTaskEnd[1];
-        // A file ends a little short of its estimate, which counts whole frames; either
-        // file percentage is the part of its own estimate that it encoded.
+        // A file ends a little short of its estimate, which counts whole frames; a file
+        // converted completely still fills its bar and counts whole in the batch's.
         const float ended1 = PercentOf(first.filePercent);
         const float ended2 = PercentOf(second.filePercent);
-        EXPECT_GE(ended1, 90.0f) << first.filePercent;
-        EXPECT_GE(ended2, 90.0f) << second.filePercent;
-        EXPECT_EQ(first.fileBar, static_cast<int>(ended1));
+        EXPECT_EQ(first.filePercent, "100.00%");
+        EXPECT_EQ(second.filePercent, "100.00%");
+        EXPECT_EQ(first.fileBar, 100);
+        EXPECT_EQ(second.fileBar, 100);
         // The overall figure weighs each file by its estimate within the whole batch.
         const double total1 = static_cast<double>(prog->m_tasks[0].m_totalSamples);
         const double total2 = static_cast<double>(prog->m_tasks[1].m_totalSamples);

@@ -178,18 +178,23 @@ TEST_F(Handlers, PauseTogglesWhileRunningOnly)
     EXPECT_FALSE(run.prog->m_paused);
 }
 
-TEST_F(Handlers, CancelAnsweredNoGoesOnUnpaused)
+// No to the question leaves the batch as it was: running, or paused by the user.
+TEST_F(Handlers, CancelAnsweredNoLeavesThePauseAsItWas)
 {
     ScriptedBoxes boxes(IDNO);
-    run.prog->TogglePause();
-    run.prog->OnCancel();
-    ASSERT_EQ(boxes.asked.size(), 1u);
-    EXPECT_EQ(boxes.asked[0], "Do You Want to Cancel?");
-    EXPECT_EQ(boxes.flags[0] & 0xF, unsigned(MB_YESNO));
-    EXPECT_TRUE(run.prog->m_running);
-    EXPECT_FALSE(run.prog->m_paused) << "No resumes even a batch paused before";
-    EXPECT_EQ(run.view->buttons[IDC_PAUSE_BUTTON], "Pause");
-    EXPECT_EQ(run.view->endResult, -1);
+    for (const bool pausedBefore : {false, true}) {
+        SCOPED_TRACE(pausedBefore);
+        if (pausedBefore)
+            run.prog->TogglePause();
+        run.prog->OnCancel();
+        ASSERT_EQ(boxes.asked.size(), pausedBefore ? 2u : 1u);
+        EXPECT_EQ(boxes.asked.back(), "Do You Want to Cancel?");
+        EXPECT_EQ(boxes.flags.back() & 0xF, unsigned(MB_YESNO));
+        EXPECT_TRUE(run.prog->m_running);
+        EXPECT_EQ(run.prog->m_paused.load(), pausedBefore);
+        EXPECT_EQ(run.view->buttons[IDC_PAUSE_BUTTON], pausedBefore ? "Resume" : "Pause");
+        EXPECT_EQ(run.view->endResult, -1);
+    }
 }
 
 TEST_F(Handlers, CancelAfterTheBatchJustClosesTheWindow)

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ public:
     void StartTimer(int id, uint32_t periodMs) override { Lock l(m); timers[id] = periodMs; }
     void EndDialog(int result) override { Lock l(m); endResult = result; }
     void FileConverted(const std::string& destination) override { Lock l(m); converted.push_back(destination); }
+    void FileEnded(const FileOutcome& outcome) override { Lock l(m); outcomes.push_back(outcome); }
+    void ShowLane(size_t lane, const LaneFigures& figures) override
+    {
+        Lock l(m);
+        if (figures.busy)
+            laneSources[lane].insert(figures.source);
+    }
 
     size_t Count(const std::string& prefix) const
     {
@@ -54,6 +62,8 @@ public:
     std::map<int, bool> enabled;
     std::map<int, uint32_t> timers;
     std::vector<std::string> converted;
+    std::vector<FileOutcome> outcomes;
+    std::map<size_t, std::set<std::string>> laneSources; // every file each lane was seen with
     int endResult = -1;
 };
 

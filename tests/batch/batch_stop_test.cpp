@@ -15,13 +15,16 @@
 namespace {
 
 struct BatchStopTest : ListedFilesTest {
+    // The files the closing lines name, failed ones (in red) before skipped ones.
     std::vector<std::string> NotConverted(const RecorderView& view)
     {
         std::vector<std::string> names;
         for (const auto& line : view.log) {
-            if (line.text.rfind("Not converted: ", 0) == 0) {
-                EXPECT_EQ(line.level, LogWarning);
-                names.push_back(line.text.substr(std::string("Not converted: ").size()));
+            for (const auto& [lead, level] : {std::pair<std::string, int>{"Failed: ", LogError}, {"Skipped: ", LogWarning}}) {
+                if (line.text.rfind(lead, 0) != 0)
+                    continue;
+                EXPECT_EQ(line.level, level) << line.text;
+                names.push_back(line.text.substr(lead.size(), line.text.rfind(" (") - lead.size()));
             }
         }
         return names;

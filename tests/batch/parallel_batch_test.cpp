@@ -13,7 +13,9 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -46,6 +48,12 @@ struct ParallelRun {
     bool RunToEnd()
     {
         batch->Start();
+        return Finish();
+    }
+
+    // Pumps until every lane ended, then concludes.
+    bool Finish()
+    {
         const bool ended = PumpUntil([this] { return batch->LanesEnded(); });
         while (queue->Pump(0) > 0) {
         }
@@ -152,8 +160,11 @@ TEST_F(ParallelBatchTest, AFailureLetsTheFileInProgressEndAndStartsNoOther)
     EXPECT_EQ(run.view->converted, std::vector<std::string>{settings.DesDir + "long.mp3"}) << "the other lane's file ends";
     EXPECT_EQ(run.view->Count("Start a new converting task."), 2u) << "no lane starts another file";
     EXPECT_EQ(run.view->Count("The batch stopped: 3 of 4 files left unconverted."), 1u);
-    for (const char* name : {"gone.mp4", "c.mp4", "d.mp4"})
-        EXPECT_EQ(run.view->Count("Not converted: " + dir / name), 1u) << name;
+    EXPECT_EQ(run.view->Count("Failed: " + dir / "gone.mp4" + " (File Error: "), 1u);
+    for (const char* name : {"c.mp4", "d.mp4"})
+        EXPECT_EQ(run.view->Count("Skipped: " + dir / name + " (the batch stopped before this file)"), 1u) << name;
+    EXPECT_TRUE(run.batch->Stopped());
+    EXPECT_EQ(run.view->captions.back(), "Stopped Converting");
     EXPECT_EQ(run.view->Count("Finished converting, all done"), 0u);
     EXPECT_FALSE(std::filesystem::exists(settings.DesDir + "c.mp3"));
 }
@@ -180,6 +191,116 @@ TEST_F(ParallelBatchTest, CancelStopsEveryLaneAndKeepsTheirLogs)
     EXPECT_EQ(run.view->Count("Source:  " + dir / "z.mp4"), 0u) << "the third file never starts";
     EXPECT_EQ(run.view->Count("The batch stopped"), 0u) << "a cancel is no failure";
     EXPECT_TRUE(std::filesystem::is_empty(settings.DesDir)) << "no shortened MP3 and no part file";
+}
+
+// Going on after a failure, on one lane as on two, converts every other file; the end
+// names the failed file and the one that got no task, each with its reason, and each
+// file's outcome reaches the view.
+TEST_F(ParallelBatchTest, GoingOnAfterAFailureConvertsTheRestAndNamesWhatWasLeft)
+{
+    for (const size_t lanes : {size_t{1}, size_t{2}}) {
+        SCOPED_TRACE(lanes);
+        std::filesystem::remove_all(dir / "out");
+        std::vector<CConversionTask> tasks =
+            Tasks({Listed("a.mp4", 1.0), Listed("gone.mp4", 1.0), Listed("c.mp4", 1.0), Listed("d.mp4", 1.0)});
+        std::filesystem::remove(dir / "gone.mp4");
+        ParallelRun run(std::move(tasks), lanes);
+        run.batch->GoOnAfterFailure(true);
+        run.batch->AddSkipped({dir / "notavideo.mp4", FileStatus::Skipped, "not an MP4 file"});
+
+        ASSERT_TRUE(run.RunToEnd());
+
+        EXPECT_FALSE(run.batch->Stopped());
+        EXPECT_FALSE(run.batch->Finished()) << "not every file was converted";
+        for (const char* name : {"a.mp3", "c.mp3", "d.mp3"})
+            EXPECT_TRUE(std::filesystem::exists(settings.DesDir + name)) << name;
+        EXPECT_EQ(run.view->converted.size(), 3u);
+        EXPECT_EQ(run.view->Count("2 of 5 files were not converted."), 1u);
+        EXPECT_EQ(run.view->Count("Failed: " + dir / "gone.mp4" + " (File Error: "), 1u);
+        EXPECT_EQ(run.view->Count("Skipped: " + dir / "notavideo.mp4" + " (not an MP4 file)"), 1u);
+        const std::vector<std::string> lines = run.Lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "Finished converting, 3 of 5 files converted");
+        EXPECT_EQ(run.view->captions.back(), "Finished Converting");
+        EXPECT_EQ(run.view->buttons[IDC_PAUSE_BUTTON], "Open Dir");
+        std::map<std::string, FileStatus> outcomes;
+        for (const FileOutcome& outcome : run.view->outcomes)
+            outcomes[outcome.source] = outcome.status;
+        EXPECT_EQ(outcomes, (std::map<std::string, FileStatus>{{dir / "a.mp4", FileStatus::Converted},
+                                                               {dir / "gone.mp4", FileStatus::Failed},
+                                                               {dir / "c.mp4", FileStatus::Converted},
+                                                               {dir / "d.mp4", FileStatus::Converted},
+                                                               {dir / "notavideo.mp4", FileStatus::Skipped}}));
+    }
+}
+
+// Files too short to show times of their own still move the batch's elapsed time and
+// speed while it runs.
+TEST_F(ParallelBatchTest, ManyShortFilesMoveTheBatchFigures)
+{
+    const ListedFile first = Listed("short0.mp4", 0.1);
+    std::vector<ListedFile> files{first};
+    for (int i = 1; i < 60; ++i) {
+        ListedFile copy = first;
+        copy.name = "short" + std::to_string(i) + ".mp4";
+        std::filesystem::copy_file(dir / first.name, dir / copy.name);
+        files.push_back(copy);
+    }
+    ParallelRun run(Tasks(files), 1);
+    run.batch->Start();
+    ASSERT_TRUE(run.PumpUntil([&] { return run.batch->LanesEnded(); }));
+    while (run.queue->Pump(0) > 0) {
+    }
+    // Before the end of the batch shows its final figures.
+    EXPECT_NE(run.view->Text(IDC_OVERALL_ELAPSED), "");
+    EXPECT_NE(run.view->Text(IDC_OVERALL_SPEED), "");
+    run.batch->Conclude();
+    EXPECT_TRUE(run.batch->Finished());
+}
+
+// Time spent paused counts neither in a file's elapsed time nor in its speed.
+TEST_F(ParallelBatchTest, PausedTimeIsLeftOutOfTheTimesAndSpeeds)
+{
+    ParallelRun run(Tasks({Listed("long.mp4", 60.0)}), 1);
+    const uint32_t start = GetTickCount();
+    run.batch->Start();
+    ASSERT_TRUE(run.PumpUntil([&] { return run.batch->Lane(0).m_fileDone.load() > 0; }));
+    ASSERT_TRUE(run.batch->TogglePause());
+    const uint32_t paused = GetTickCount();
+    run.PumpUntil([&] { return GetTickCount() - paused >= 2000; });
+    EXPECT_LT(run.batch->Lane(0).m_fileDone.load(), run.batch->Lane(0).m_overallTotal.load()) << "paused within the file";
+    ASSERT_TRUE(run.batch->TogglePause());
+    ASSERT_TRUE(run.Finish());
+    const float wall = static_cast<float>(GetTickCount() - start) / 1000.0f;
+
+    float elapsed = -1.0f, speed = -1.0f;
+    for (const std::string& line : run.Lines())
+        std::sscanf(line.c_str(), "Time elapsed %f secs, speed %fx.", &elapsed, &speed);
+    ASSERT_GT(elapsed, 0.0f);
+    EXPECT_LT(elapsed, wall - 1.5f) << "the two seconds paused are left out";
+    EXPECT_NEAR(speed, 60.0f / elapsed, 60.0f / elapsed * 0.05f);
+}
+
+// No to the cancel question leaves every lane as it was, paused or running.
+TEST_F(ParallelBatchTest, NoToTheCancelQuestionLeavesThePauseAsItWas)
+{
+    ParallelRun run(Tasks({Listed("x.mp4", 30.0), Listed("y.mp4", 30.0)}), 2);
+    run.batch->Start();
+    for (const bool pausedBefore : {true, false}) {
+        SCOPED_TRACE(pausedBefore);
+        ScriptedBoxes boxes(IDNO);
+        if (pausedBefore)
+            ASSERT_TRUE(run.batch->TogglePause());
+        EXPECT_EQ(run.batch->AskCancel(), CConvProg::CancelAnswer::Resumed);
+        EXPECT_EQ(boxes.asked, std::vector<std::string>{"Do You Want to Cancel?"});
+        for (size_t lane = 0; lane < run.batch->Lanes(); ++lane)
+            EXPECT_EQ(run.batch->Lane(lane).m_paused.load(), pausedBefore) << lane;
+        EXPECT_EQ(run.view->buttons[IDC_PAUSE_BUTTON], pausedBefore ? "Resume" : "Pause");
+        if (pausedBefore)
+            ASSERT_TRUE(run.batch->TogglePause());
+    }
+    run.batch->Cancel();
+    EXPECT_TRUE(run.PumpUntil([&] { return run.batch->ThreadsEnded(); }, 20000));
 }
 
 // The threads wait at one start gate and are let go together, so their calls really

@@ -139,6 +139,48 @@ TEST_F(Faults, ASourceDeletedBetweenProbingAndConverting)
     EXPECT_FALSE(Logged(r, "Source:  " + source + ".")) << "the batch stops at the failed task";
 }
 
+// A damaged file among others: by default it stops the batch; with --keep-going, or
+// When a File Fails set to go on in Config.ini, every other file is converted, and the
+// end names the damaged file and the unreadable one with their reasons.
+TEST_F(Faults, ADamagedFileStopsTheBatchUnlessToldToGoOn)
+{
+    AacFixture indexFirst;
+    indexFirst.moovFirst = true;
+    const std::string damaged = cli.Home() + "/damaged.mp4";
+    std::filesystem::copy_file(MakeAacMp4(cli.Home() + "/whole.mp4", indexFirst), damaged);
+    std::filesystem::resize_file(damaged, std::filesystem::file_size(damaged) / 2);
+    const std::string after = MakeAacMp4(cli.Home() + "/after.mp4", AacFixture{});
+    const std::string notVideo = cli.Home() + "/notavideo.mp4";
+    std::ofstream(notVideo) << "no video at all";
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        const char* config;
+        bool goesOn;
+    } cases[] = {
+        {"default", {}, "", false},
+        {"--keep-going", {"--keep-going"}, "", true},
+        {"Config.ini", {}, "[BATCH]\nWhenFileFails=1\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = out + "/" + c.name;
+        std::filesystem::create_directories(cli.Home() + "/config/Tonvera");
+        std::ofstream(cli.ConfigIni(), std::ios::trunc) << c.config;
+        std::vector<std::string> args = c.options;
+        for (const std::string& arg : {std::string("-j"), std::string("1"), std::string("-o"), folder, damaged, after, notVideo})
+            args.push_back(arg);
+        const CliResult r = cli.Run(args);
+
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(Logged(r, "Failed: " + damaged + " (")) << r.err;
+        EXPECT_EQ(r.out, c.goesOn ? folder + "/after.mp3\n" : "");
+        EXPECT_EQ(Logged(r, "Skipped: " + after + " (the batch stopped before this file)"), !c.goesOn);
+        EXPECT_TRUE(Logged(r, "Skipped: " + notVideo + " (not an MP4 file)"));
+        EXPECT_EQ(Logged(r, "Finished converting, 1 of 3 files converted"), c.goesOn);
+    }
+}
+
 // Ctrl+C, SIGTERM and SIGHUP all cancel: the MP3 being written goes, as a failed one
 // does, and the exit status is 128 + the signal number.
 TEST_F(Faults, SignalsMidFileLeaveNoMp3AndExitWith128PlusTheSignal)

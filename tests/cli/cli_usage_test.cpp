@@ -49,8 +49,8 @@ TEST(CliUsage, HelpAndVersion)
     const CliResult help = cli.Run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: tonvera-cli [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo|joint] [-j N]\n"
-                             "                   [--tree] [--skip-existing] [--no-tags] [--id3v2.3] [--save] [-q] [-0]\n"
-                             "                   FILE|FOLDER...\n",
+                             "                   [--keep-going] [--tree] [--skip-existing] [--no-tags] [--id3v2.3]\n"
+                             "                   [--save] [-q] [-0] FILE|FOLDER...\n",
                              0),
               0u);
     EXPECT_FALSE(std::filesystem::exists(cli.ConfigIni())) << "asking for help changes nothing";
@@ -121,6 +121,22 @@ TEST(CliUsage, AHugeConfigIniIsNotReadAndTheDefaultsApply)
     EXPECT_EQ(save.status, 1);
     EXPECT_NE(save.err.find("could not be saved"), std::string::npos) << save.err;
     EXPECT_EQ(std::filesystem::file_size(cli.ConfigIni()), 100u << 20);
+}
+
+// -j and --keep-going are kept by --save as Files at Once and When a File Fails; a
+// number of files at once that Config.ini cannot hold is used for that run only.
+TEST(CliUsage, SaveKeepsFilesAtOnceAndKeepGoing)
+{
+    CliRunner cli;
+    ASSERT_EQ(cli.Run({"--save", "-j", "3", "--keep-going"}).status, 0);
+    std::string ini = FileContents(cli.ConfigIni());
+    EXPECT_NE(ini.find("[BATCH]"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("FilesAtOnce=3"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("WhenFileFails=1"), std::string::npos) << ini;
+    ASSERT_EQ(cli.Run({"--save", "-j", "40"}).status, 0);
+    ini = FileContents(cli.ConfigIni());
+    EXPECT_NE(ini.find("FilesAtOnce=3"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("WhenFileFails=1"), std::string::npos) << "kept from before";
 }
 
 } // namespace

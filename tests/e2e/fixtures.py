@@ -24,6 +24,18 @@ def make_damaged(path):
     return path
 
 
+def make_truncated(path, seconds):
+    """An MP4 whose index comes first and whose audio data is cut in half: the list reads
+    it as a good file, and its conversion fails halfway."""
+    subprocess.run(
+        ["ffmpeg", "-nostdin", "-loglevel", "error", "-y",
+         "-f", "lavfi", "-i", f"sine=frequency=550:duration={seconds}",
+         "-c:a", "aac", "-b:a", "64k", "-movflags", "+faststart", path],
+        check=True)
+    os.truncate(path, os.path.getsize(path) // 2)
+    return path
+
+
 def make_folder(folder, specs, damaged=()):
     """specs: (name, seconds, channels); returns the paths in the order given."""
     os.makedirs(folder, exist_ok=True)

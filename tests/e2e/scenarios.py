@@ -7,7 +7,7 @@ import re
 import time
 
 from accessible_ui import Table, extents, find_all, find_one, states_of, text_of
-from fixtures import decodes_cleanly, make_folder, make_mp4, probe_audio
+from fixtures import decodes_cleanly, make_folder, make_mp4, make_truncated, probe_audio
 from polling import wait_until
 from tonvera_driver import blue_pixels, popup_item, red_pixels, wait_file
 
@@ -320,8 +320,8 @@ def _threads(pid):
 
 @scenario
 def convert_cancel(ctx):
-    # The list is sorted by name, so the long file converts first.
-    app = _start_batch(ctx, [("a_long.mp4", 600, 2), ("b_later.mp4", 60, 2)])
+    # The list is sorted by name, so the long file converts first, alone.
+    app = _start_batch(ctx, [("a_long.mp4", 600, 2), ("b_later.mp4", 60, 2)], files_at_once=1)
     idle_threads = _threads(app.proc.pid)
     window = _convert_all(app)
     app.press(_button(app, window, r"^cancel$"))
@@ -333,6 +333,68 @@ def convert_cancel(ctx):
     wait_until(lambda: _threads(app.proc.pid) <= idle_threads, 30,
                f"the conversion threads to end ({_threads(app.proc.pid)} threads, {idle_threads} before)")
     check("b_later.mp3" not in ctx.output_files(), "the batch went on after the cancel")
+
+
+KEEP_GOING_FILES = [("a.mp4", 3, 2), ("b.mp4", 3, 1), ("d.mp4", 3, 2), ("e.mp4", 3, 2), ("f.mp4", 3, 2)]
+TRUNCATED = "c_truncated.mp4"
+
+
+@scenario
+def convert_keep_going(ctx):
+    """Six files, the third damaged halfway, with "When a File Fails" set to go on: the
+    other five are converted, the log names the damaged one, and the Status column of the
+    file list says what became of each."""
+    ctx.write_config(when_file_fails=1)
+    make_folder(ctx.media, KEEP_GOING_FILES)
+    make_truncated(os.path.join(ctx.media, TRUNCATED), 20)
+    app = ctx.start(*sorted(os.path.join(ctx.media, f) for f in os.listdir(ctx.media)))
+    app.main_window()
+    app.resize(1300, 700)
+    app.wait_rows(6)
+    _convert_all(app)
+    window = _wait_finished(app)
+    descriptions = _log(window).column_texts("Description")
+    check(any(d.startswith("Failed: ") and TRUNCATED in d for d in descriptions),
+          f"the log does not name the damaged file: {descriptions[-8:]}")
+    check("Finished converting, 5 of 6 files converted" in descriptions,
+          f"the log does not end with what was converted: {descriptions[-3:]}")
+    _check_mp3s(ctx, KEEP_GOING_FILES, kbps=128, listed=_listed_channels(app))
+    app.press(_button(app, window, r"^finish$"))
+    app.program.window_gone(CONVERTING)
+    table = app.file_list()
+    check("Status" in table.headings(), f"no Status column: {table.headings()}")
+    statuses = wait_until(lambda: (lambda s: s if all(s.values()) else None)(
+        dict(zip(table.column_texts("Name"), table.column_texts("Status")))), 30, "every Status cell filled")
+    expected = {name: "Converted" for name, _, _ in KEEP_GOING_FILES}
+    expected[TRUNCATED] = "Failed"
+    check(statuses == expected, f"the Status column reads {statuses}")
+
+
+@scenario
+def convert_two_at_once(ctx):
+    """Files at Once 2: the progress window shows a row for each of the two files in
+    progress, each with the name of its own file."""
+    specs = [("a.mp4", 240, 2), ("b.mp4", 240, 2), ("c.mp4", 20, 2)]
+    app = _start_batch(ctx, specs, files_at_once=2)
+    window = _convert_all(app)
+
+    def rows():
+        shown = []
+        for number in (1, 2):
+            name = find_one(window, "label", f"File {number}")
+            bar = find_one(window, "progress bar", f"File {number} progress")
+            if name is None or bar is None:
+                return None
+            # The row names its file; the whole path is its tooltip, the description.
+            shown.append(os.path.basename(name.description or ""))
+        return shown if all(shown) and len(set(shown)) == 2 else None
+
+    shown = wait_until(rows, 60, "two rows, each with a file in progress")
+    check(set(shown) == {"a.mp4", "b.mp4"}, f"the rows show {shown}")
+    check(find_one(window, "label", "File 3") is None, "a third row for two files at once")
+    window = _wait_finished(app, timeout=300)
+    _check_mp3s(ctx, specs, kbps=128, listed=_listed_channels(app))
+    app.press(_button(app, window, r"^finish$"))
 
 
 # -- Options and About ---------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -164,6 +165,22 @@ TEST(EncoderSettings, LoadFallsBackToDefaultsForAbsentKeysAndIndexesOutsideTheTa
     EXPECT_EQ(s.DesDir, "/default/");
 }
 
+// The settings a Config.ini holding text gives, and the settings read back after those
+// were saved (with an output folder of their own).
+std::pair<EncoderSettings, EncoderSettings> LoadSaveLoad(const std::string& text)
+{
+    TempDir dir;
+    const std::string ini = dir / "Config.ini";
+    std::ofstream(ini) << text;
+    EncoderSettings loaded;
+    EncoderSettings again;
+    EXPECT_TRUE(LoadSettings(loaded, ini, "/default/"));
+    loaded.DesDir = "/music/";
+    EXPECT_TRUE(SaveSettings(loaded, ini));
+    EXPECT_TRUE(LoadSettings(again, ini, "/default/"));
+    return {loaded, again};
+}
+
 // The tag version on file: 4 when absent or unknown, so an older Config.ini gets ID3v2.4;
 // what is saved reads back the same.
 TEST(EncoderSettings, TagVersionReadsBackAndFallsBackToVersionFour)
@@ -172,17 +189,37 @@ TEST(EncoderSettings, TagVersionReadsBackAndFallsBackToVersionFour)
     for (const Case& c : {Case{"", 4}, Case{"Id3v2Version=3\n", 3}, Case{"Id3v2Version=4\n", 4},
                           Case{"Id3v2Version=0\n", 0}, Case{"Id3v2Version=2\n", 4}, Case{"Id3v2Version=-1\n", 4}}) {
         SCOPED_TRACE(c.line);
-        TempDir dir;
-        const std::string ini = dir / "Config.ini";
-        std::ofstream(ini) << "[MP3]\n" << c.line;
-        EncoderSettings s;
-        ASSERT_TRUE(LoadSettings(s, ini, "/default/"));
-        EXPECT_EQ(s.Id3v2Version, c.version);
-        s.DesDir = "/music/";
-        ASSERT_TRUE(SaveSettings(s, ini));
-        EncoderSettings again;
-        ASSERT_TRUE(LoadSettings(again, ini, "/default/"));
+        const auto [loaded, again] = LoadSaveLoad(std::string("[MP3]\n") + c.line);
+        EXPECT_EQ(loaded.Id3v2Version, c.version);
         EXPECT_EQ(again.Id3v2Version, c.version);
+    }
+}
+
+// The batch section: an older Config.ini (no section) reads as Automatic and Stop, a
+// value outside its range as its default, and what is saved reads back the same.
+TEST(EncoderSettings, BatchChoicesReadBackAndFallBackToAutomaticAndStop)
+{
+    struct Case { const char* lines; int16_t filesAtOnce, whenFileFails; };
+    for (const Case& c : {Case{"", 0, 0}, Case{"FilesAtOnce=1\nWhenFileFails=1\n", 1, 1},
+                          Case{"FilesAtOnce=16\nWhenFileFails=0\n", 16, 0}, Case{"FilesAtOnce=17\nWhenFileFails=2\n", 0, 0},
+                          Case{"FilesAtOnce=-1\nWhenFileFails=-1\n", 0, 0}, Case{"FilesAtOnce=x\n", 0, 0}}) {
+        SCOPED_TRACE(c.lines);
+        const auto [loaded, again] = LoadSaveLoad(std::string("[MP3]\nLameBits=9\n[BATCH]\n") + c.lines);
+        EXPECT_EQ(loaded.FilesAtOnce, c.filesAtOnce);
+        EXPECT_EQ(loaded.WhenFileFails, c.whenFileFails);
+        EXPECT_EQ(again.FilesAtOnce, c.filesAtOnce);
+        EXPECT_EQ(again.WhenFileFails, c.whenFileFails);
+    }
+}
+
+// Automatic is one file per processor, within 1 to 16; a chosen number is kept.
+TEST(EncoderSettings, FilesAtOnceFollowsTheProcessorsWhenAutomatic)
+{
+    struct Case { int16_t setting; unsigned processors; size_t files; };
+    for (const Case& c : {Case{0, 0, 1}, Case{0, 2, 2}, Case{0, 64, 16}, Case{3, 2, 3}, Case{1, 8, 1}, Case{99, 4, 4}}) {
+        EncoderSettings s;
+        s.FilesAtOnce = c.setting;
+        EXPECT_EQ(FilesAtOnce(s, c.processors), c.files) << c.setting << " on " << c.processors;
     }
 }
 

@@ -69,6 +69,8 @@ public:
     QString GetCellText(int row, int column) const;
     bool SetCellNumber(int row, int column, double value, int precision); // as SetCellText
     bool SetCellImage(int row, int column, int image);
+    // The cell's own tooltip, shown instead of its cut text; empty shows the text again.
+    bool SetCellTip(int row, int column, const QString& tip);
     int GetCellImage(int row, int column) const; // -1 when the cell cannot be read
     bool EnsureVisible(int row, bool partialOk);
     void RemoveRow(int row, bool selectNext); // closes the editor (discarding for the edited row)

@@ -64,7 +64,10 @@ bool ReportDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const
 {
     if (event->type() != QEvent::ToolTip || !index.isValid())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    if (IsElided(option, index))
+    const QString tip = index.data(Qt::ToolTipRole).toString();
+    if (!tip.isEmpty())
+        QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
+    else if (IsElided(option, index))
         QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view->viewport(), option.rect);
     else
         QToolTip::hideText();

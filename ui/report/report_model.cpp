@@ -45,6 +45,8 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const
         if (m_smallImages && row.images[column] >= 0)
             return m_smallImages->Icon(row.images[column]);
         return QVariant();
+    case Qt::ToolTipRole:
+        return column < row.tips.size() ? QVariant(row.tips[column]) : QVariant();
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(AlignmentOf(m_columns[column].format));
     case Qt::CheckStateRole:
@@ -144,6 +146,15 @@ void ReportModel::SetImage(int row, int column, int image)
     emit dataChanged(cell, cell, {Qt::DecorationRole});
 }
 
+void ReportModel::SetTip(int row, int column, const QString& tip)
+{
+    std::vector<QString>& tips = Row(row).tips;
+    tips.resize(m_columns.size());
+    tips[size_t(column)] = tip;
+    const QModelIndex cell = index(row, column);
+    emit dataChanged(cell, cell, {Qt::ToolTipRole});
+}
+
 void ReportModel::SetChecked(int row, bool checked)
 {
     Row(row).checked = checked;
@@ -172,6 +183,8 @@ void ReportModel::InsertColumn(int index, const QString& heading, int32_t format
     for (ReportRow& row : m_rows) {
         row.texts.insert(row.texts.begin() + index, QString());
         row.images.insert(row.images.begin() + index, -1);
+        if (size_t(index) <= row.tips.size() && !row.tips.empty())
+            row.tips.insert(row.tips.begin() + index, QString());
     }
     endInsertColumns();
 }
@@ -183,6 +196,8 @@ void ReportModel::RemoveColumn(int index)
     for (ReportRow& row : m_rows) {
         row.texts.erase(row.texts.begin() + index);
         row.images.erase(row.images.begin() + index);
+        if (size_t(index) < row.tips.size())
+            row.tips.erase(row.tips.begin() + index);
     }
     endRemoveColumns();
 }

@@ -12,6 +12,7 @@ class ImageList;
 struct ReportRow {
     std::vector<QString> texts;
     std::vector<int> images; // -1: no image
+    std::vector<QString> tips; // a cell's own tooltip; empty until a cell of the row gets one
     std::unique_ptr<ItemInfo> info;
     bool checked = false;
 };
@@ -52,6 +53,7 @@ public:
     const ReportRow& Row(int row) const { return m_rows[size_t(row)]; }
     void SetText(int row, int column, const QString& text);
     void SetImage(int row, int column, int image);
+    void SetTip(int row, int column, const QString& tip);
     void SetChecked(int row, bool checked);
     // Puts rows first, first + 1, ... in place of the present ones, in one change.
     void RewriteRows(int first, std::vector<ReportRow>&& rows);

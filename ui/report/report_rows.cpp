@@ -117,6 +117,16 @@ bool CReportCtrl::SetCellImage(int row, int column, int image)
     });
 }
 
+bool CReportCtrl::SetCellTip(int row, int column, const QString& tip)
+{
+    return CallOnObjectThread(this, [&] {
+        if (!IsRow(row) || !IsColumn(column))
+            return false;
+        m_model->SetTip(row, column, tip);
+        return true;
+    });
+}
+
 int CReportCtrl::GetCellImage(int row, int column) const
 {
     return CallOnObjectThread(this, [&] {
