@@ -4,31 +4,9 @@
 #include "temp_dir.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
-
-// A mono AAC file holding one sine tone, at a bitrate that keeps 12 kHz.
-std::string ToneMp4(const TempDir& dir, int hz)
-{
-    const std::string path = dir / ("tone" + std::to_string(hz) + ".mp4");
-    const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=" + std::to_string(hz) +
-                                ":sample_rate=44100:duration=3 -af volume=0.5 -c:a aac -b:a 192k -ac 1 " +
-                                ShellQuote(path);
-    return RunCommand(command).status == 0 ? path : std::string();
-}
-
-// The mean level of a file's sound in dB below full scale, measured by ffmpeg; NAN when
-// it cannot be measured. The first and last half second are left out: the filters and the
-// encoder need a moment to settle.
-double MeanLevelDb(const std::string& path)
-{
-    const CommandResult r = RunCommand("ffmpeg -nostdin -v info -ss 0.5 -t 2 -i " + ShellQuote(path) +
-                                       " -af volumedetect -f null - 2>&1");
-    const size_t at = r.out.find("mean_volume:");
-    return at == std::string::npos ? NAN : std::strtod(r.out.c_str() + at + 12, nullptr);
-}
 
 struct BandResult {
     std::vector<std::string> chain;
@@ -55,7 +33,7 @@ TEST(Band, FullBandKeepsLowAndHighTonesThatTheSpeechBandTakesDown)
     TempDir dir;
     for (const int hz : {50, 12000}) {
         SCOPED_TRACE(hz);
-        const std::string source = ToneMp4(dir, hz);
+        const std::string source = MakeToneMp4(dir / ("tone" + std::to_string(hz) + ".mp4"), hz);
         ASSERT_FALSE(source.empty());
         const double sourceDb = MeanLevelDb(source);
         ASSERT_FALSE(std::isnan(sourceDb));
