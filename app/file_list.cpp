@@ -18,11 +18,11 @@ QString Hms(double seconds)
 
 } // namespace
 
-FileEntry* FileList::Add(const FileEntry& entry)
+FileEntry* FileList::Add(const FileEntry& entry, const std::string& subfolder)
 {
     auto owned = std::make_unique<FileEntry>(entry);
     FileEntry* raw = owned.get();
-    m_entries.emplace(raw, std::move(owned));
+    m_entries.emplace(raw, Record{std::move(owned), subfolder});
     m_totalSizeMB += entry.sizeMB;
     m_totalDurationSec += entry.durationSec;
     return raw;
@@ -47,6 +47,12 @@ bool FileList::Remove(const FileEntry* entry)
 bool FileList::Contains(const FileEntry* entry) const
 {
     return m_entries.count(entry) != 0;
+}
+
+std::string FileList::Subfolder(const FileEntry* entry) const
+{
+    const auto it = m_entries.find(entry);
+    return it == m_entries.end() ? std::string() : it->second.subfolder;
 }
 
 QString FileList::TotalsText() const

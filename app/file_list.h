@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 // One file as the loader finishes it: its record and the texts of its row.
@@ -18,6 +19,7 @@ struct FileRow {
     QString mimeType;  // names the row's image, one per type
     QString iconName;
     QString genericIconName;
+    std::string subfolder; // below the folder it was added with, ending with "/"; empty for a file added alone
 };
 
 // What the selected rows add up to.
@@ -33,11 +35,14 @@ struct SelectionSummary {
 // found again after a sort or a removal.
 class FileList {
 public:
-    // Takes a copy of the record for a new row and counts it in the totals.
-    FileEntry* Add(const FileEntry& entry);
+    // Takes a copy of the record for a new row, with the row's subfolder (FileRow), and
+    // counts it in the totals.
+    FileEntry* Add(const FileEntry& entry, const std::string& subfolder = {});
     // Takes the record out of the totals and frees it; false when it is not listed.
     bool Remove(const FileEntry* entry);
     bool Contains(const FileEntry* entry) const;
+    // The subfolder the record was added with; empty for one that is not listed.
+    std::string Subfolder(const FileEntry* entry) const;
 
     int Count() const { return int(m_entries.size()); }
     double TotalSizeMB() const { return m_totalSizeMB; }
@@ -67,7 +72,11 @@ public:
     bool InBulkChange() const { return m_bulkDepth > 0; }
 
 private:
-    std::unordered_map<const FileEntry*, std::unique_ptr<FileEntry>> m_entries;
+    struct Record {
+        std::unique_ptr<FileEntry> entry;
+        std::string subfolder;
+    };
+    std::unordered_map<const FileEntry*, Record> m_entries;
     double m_totalSizeMB = 0.0;
     double m_totalDurationSec = 0.0;
     bool m_loading = false;

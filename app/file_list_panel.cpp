@@ -95,13 +95,18 @@ void FileListPanel::ChooseAndAddFiles()
 
 void FileListPanel::AddFiles(const QStringList& paths)
 {
-    if (IsLoading() || paths.isEmpty())
-        return;
-    std::vector<std::string> native;
-    native.reserve(size_t(paths.size()));
+    std::vector<InputFile> files;
+    files.reserve(size_t(paths.size()));
     for (const QString& path : paths)
-        native.push_back(NativePath(path));
-    if (!m_loader->Start(std::move(native)))
+        files.push_back({NativePath(path)});
+    AddFiles(std::move(files));
+}
+
+void FileListPanel::AddFiles(std::vector<InputFile> files)
+{
+    if (IsLoading() || files.empty())
+        return;
+    if (!m_loader->Start(std::move(files)))
         return;
     m_files.SetLoading(true);
     m_loaderDone = false;
@@ -136,7 +141,7 @@ void FileListPanel::AppendPendingRows()
         entries.reserve(count);
         for (size_t i = 0; i < count; ++i) {
             const FileRow& row = m_pending.front();
-            FileEntry* entry = m_files.Add(row.entry);
+            FileEntry* entry = m_files.Add(row.entry, row.subfolder);
             entries.push_back(entry);
             rows.push_back(FileRowData(row, entry, m_icons.ImageFor(row), unknownColor));
             m_pending.pop_front();
@@ -227,7 +232,7 @@ std::vector<ListedFile> FileListPanel::Files(bool selectedOnly) const
         if (!entry)
             continue;
         files.push_back(ListedFile{NativePath(m_list->GetCellText(row, kPathColumn)),
-                                   NativePath(m_list->GetCellText(row, kNameColumn)), *entry});
+                                   NativePath(m_list->GetCellText(row, kNameColumn)), *entry, m_files.Subfolder(entry)});
     }
     return files;
 }

@@ -316,7 +316,7 @@ void CKIRODlg::ConvertFiles(bool selectedOnly)
 
 void CKIRODlg::ShowOptions()
 {
-    ShowOptionsDialog(this, g_settings, [this] { UpdateSettingsStatus(); });
+    ShowOptionsDialog(this, g_settings, [this](const QString& summary) { SetPane(2, summary, summary); });
     UpdateSettingsStatus();
 }
 

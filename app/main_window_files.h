@@ -1,7 +1,11 @@
 #pragma once
-#include <QStringList>
+#include "library/input_files.h"
 
-// The files a start was given, in order: a folder gives its .mp4, .m4a and .m4b files (any
-// letter case), searched recursively and sorted by path, as tonvera-cli takes them;
-// anything else is kept as it stands, for the file list to show or refuse.
-QStringList ExpandFolders(const QStringList& paths);
+#include <QStringList>
+#include <vector>
+
+// The files a start, a drop or a folder command was given, in order: a folder gives its
+// .mp4, .m4a and .m4b files (any letter case), searched recursively and sorted by path,
+// each with its place below that folder, as tonvera-cli takes them; anything else is kept
+// as it stands, for the file list to show or refuse.
+std::vector<InputFile> ExpandFolders(const QStringList& paths);

@@ -4,6 +4,7 @@
 #include "app/qt_batch_view.h"
 #include "batch/progress_controls.h"
 #include "engine/messages.h"
+#include "platform/message_box.h"
 #include "ui/report/color_ref.h"
 #include "ui/report/column_width.h"
 #include "ui/report/report_ctrl.h"
@@ -23,6 +24,8 @@
 
 namespace {
 
+constexpr const char* kAllConvertedAlready =
+    "The MP3 of every file is in the output folder already, so nothing was converted.";
 constexpr int kTemplate = 170;
 constexpr int kLogList = 1003;
 constexpr int kClearButton = 1096;
@@ -487,8 +490,18 @@ int RunConversion(QWidget* parent, const std::vector<ListedFile>& files, const E
     CConvProgWindow window(parent);
     auto view = std::make_shared<QtBatchView>(&window);
     auto prog = std::make_shared<CConvProg>(view, view);
-    if (BuildBatch(*prog, files, settings) == 0)
+    std::vector<ListedFile> existing;
+    if (BuildBatch(*prog, files, settings, &existing) == 0) {
+        if (!existing.empty())
+            ShowMessageBox(kAllConvertedAlready, MB_OK | MB_ICONINFORMATION);
         return 0;
+    }
+    // Posted now, so the log opens with them once the window runs.
+    for (const ListedFile& file : existing) {
+        prog->PostLog("Skipped " + file.folder + file.name + ": its MP3 " + DestinationOf(file, settings) +
+                          " exists already.",
+                      LogInfo);
+    }
     window.SetBatch(prog, settings.DesDir);
     return window.DoModal();
 }
