@@ -49,4 +49,28 @@ TEST(Band, FullBandKeepsLowAndHighTonesThatTheSpeechBandTakesDown)
     }
 }
 
+// A square wave at nearly full scale rings above full scale in the low-pass filter, which
+// clips it: the log says so in its own words, never in libsox's.
+TEST(Band, ClippingInTheFiltersIsLoggedInOurWords)
+{
+    TempDir dir;
+    const std::string source = dir / "square.mp4";
+    ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i "
+                         "'aevalsrc=if(lt(mod(t*441\\,1)\\,0.5)\\,0.99\\,-0.99):s=44100:d=2' "
+                         "-c:a aac -b:a 192k -ac 1 " + ShellQuote(source)).status, 0);
+    ConversionHarness harness(16);
+    auto task = harness.Task(source, dir / "square.mp3", 1, 44100);
+    ASSERT_TRUE(harness.Run(task));
+    ASSERT_TRUE(harness.Outcome().converted);
+
+    const std::vector<std::string> warnings = harness.LinesAt(LogWarning);
+    ASSERT_FALSE(warnings.empty()) << "the fixture no longer clips";
+    for (const std::string& line : warnings) {
+        EXPECT_EQ(line.find("libsox"), std::string::npos) << line;
+        EXPECT_EQ(line.find("decrease volume"), std::string::npos) << line;
+    }
+    EXPECT_EQ(warnings.front().rfind("The low-pass filter clipped ", 0), 0u) << warnings.front();
+    EXPECT_NE(warnings.front().find(" samples: the source is louder there than the MP3 can hold."), std::string::npos);
+}
+
 } // namespace
