@@ -1,10 +1,10 @@
 #include "engine/conversion_task.h"
-#include "settings/encoder_settings.h"
 #include "engine/messages.h"
 #include "engine/sox_messages.h"
 #include "platform/format_text.h"
 #include "platform/thread.h"
 #include "platform/ticks.h"
+#include "settings/encoder_settings.h"
 
 #include <sox.h>
 
