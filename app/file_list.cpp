@@ -46,7 +46,6 @@ bool FileList::Remove(const FileEntry* entry)
         return false;
     m_totalSizeMB -= entry->sizeMB;
     m_totalDurationSec -= entry->durationSec;
-    m_unreadableReasons.erase(entry);
     m_entries.erase(it);
     // Sums that went up and down again keep rounding residue; an empty list has none.
     if (m_entries.empty()) {
@@ -78,6 +77,12 @@ void FileList::Rename(const FileEntry* entry, std::string nativeName)
     auto it = m_entries.find(entry);
     if (it != m_entries.end())
         it->second->name = std::move(nativeName);
+}
+
+std::string FileList::Subfolder(const FileEntry* entry) const
+{
+    const ListedFile* file = Find(entry);
+    return file ? file->subfolder : std::string();
 }
 
 QString FileList::TotalsText() const

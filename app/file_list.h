@@ -26,6 +26,7 @@ struct FileRow {
     QString iconName;
     QString genericIconName;
     std::string unreadableReason; // why the file cannot be converted; empty when it can
+    std::string subfolder; // below the folder it was added with, ending with "/"; empty for a file added alone
 };
 
 // Sets the row's folder and name, native and shown, from the bytes of a path.
@@ -57,6 +58,8 @@ public:
     void Rename(const FileEntry* entry, std::string nativeName);
     // Why a listed record's file cannot be converted; empty when it can.
     std::string UnreadableReason(const FileEntry* entry) const;
+    // The subfolder the record was added with; empty for one that is not listed.
+    std::string Subfolder(const FileEntry* entry) const;
 
     int Count() const { return int(m_entries.size()); }
     double TotalSizeMB() const { return m_totalSizeMB; }

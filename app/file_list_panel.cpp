@@ -95,18 +95,18 @@ void FileListPanel::ChooseAndAddFiles()
 
 void FileListPanel::AddFiles(const QStringList& paths)
 {
-    std::vector<std::string> native;
-    native.reserve(size_t(paths.size()));
+    std::vector<InputFile> files;
+    files.reserve(size_t(paths.size()));
     for (const QString& path : paths)
-        native.push_back(NativePath(path));
-    AddPaths(std::move(native));
+        files.push_back({NativePath(path)});
+    AddFiles(std::move(files));
 }
 
-void FileListPanel::AddPaths(std::vector<std::string> paths)
+void FileListPanel::AddFiles(std::vector<InputFile> files)
 {
-    if (IsLoading() || paths.empty())
+    if (IsLoading() || files.empty())
         return;
-    if (!m_loader->Start(std::move(paths)))
+    if (!m_loader->Start(std::move(files)))
         return;
     m_files.SetLoading(true);
     m_loaderDone = false;
@@ -141,8 +141,7 @@ void FileListPanel::AppendPendingRows()
         entries.reserve(count);
         for (size_t i = 0; i < count; ++i) {
             const FileRow& row = m_pending.front();
-            ListedFile file{row.nativeFolder, row.nativeName, row.entry};
-            file.unreadableReason = row.unreadableReason;
+            ListedFile file{row.nativeFolder, row.nativeName, row.entry, row.subfolder, row.unreadableReason};
             FileEntry* entry = m_files.Add(std::move(file));
             entries.push_back(entry);
             rows.push_back(FileRowData(row, entry, m_icons.ImageFor(row), unknownColor));

@@ -30,8 +30,10 @@ public:
     ~FileListPanel() override;
 
     void ChooseAndAddFiles();                // open-file dialog on the UI thread, then AddFiles
-    void AddFiles(const QStringList& paths); // loader thread + busy dialog; refused while a load runs
-    void AddPaths(std::vector<std::string> paths); // the same for paths as the file system spells them
+    void AddFiles(const QStringList& paths); // files alone, as AddFiles below
+    // Loader thread + busy dialog; refused while a load runs. Each row keeps the file's
+    // subfolder, for the folder structure to be kept below the output folder.
+    void AddFiles(std::vector<InputFile> files);
     void OpenSelected();
     void ShowPropertiesOfSelected();
     void RenameSelected();                   // opens the in-place editor

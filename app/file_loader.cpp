@@ -138,7 +138,7 @@ FileLoader::~FileLoader()
     m_shared->receiver = nullptr;
 }
 
-bool FileLoader::Start(std::vector<std::string> paths)
+bool FileLoader::Start(std::vector<InputFile> files)
 {
     if (m_running)
         return false;
@@ -150,14 +150,14 @@ bool FileLoader::Start(std::vector<std::string> paths)
     shared->receiver = this;
     m_shared = shared;
     m_running = true;
-    m_thread = Thread::Create([shared, reader = m_reader, paths = std::move(paths)] {
-        RunLoad(*shared, reader, paths);
+    m_thread = Thread::Create([shared, reader = m_reader, files = std::move(files)] {
+        RunLoad(*shared, reader, files);
     });
     m_thread->Resume();
     return true;
 }
 
-void FileLoader::RunLoad(Shared& shared, const FileReader& reader, const std::vector<std::string>& paths)
+void FileLoader::RunLoad(Shared& shared, const FileReader& reader, const std::vector<InputFile>& files)
 {
     std::vector<FileRow> batch;
     uint32_t batchStart = GetTickCount();
@@ -172,15 +172,17 @@ void FileLoader::RunLoad(Shared& shared, const FileReader& reader, const std::ve
     bool stopped = false;
     QString error;
     try {
-        for (const std::string& path : paths) {
+        for (const InputFile& file : files) {
             if (shared.stop.load(std::memory_order_acquire)) {
                 stopped = true;
                 break;
             }
-            shared.SetCurrent(QFile::decodeName(path.c_str()));
+            shared.SetCurrent(QFile::decodeName(file.path.c_str()));
             FileRow row;
-            if (reader(path, row))
+            if (reader(file.path, row)) {
+                row.subfolder = file.subfolder;
                 batch.push_back(std::move(row));
+            }
             if (batch.size() >= kBatchRows || uint32_t(GetTickCount() - batchStart) >= kBatchMs)
                 handOver();
         }

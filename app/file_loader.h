@@ -1,5 +1,6 @@
 #pragma once
 #include "app/file_list.h"
+#include "library/input_files.h"
 #include "platform/thread.h"
 
 #include <QObject>
@@ -29,8 +30,9 @@ public:
     // Asks a running thread to stop and lets it go: it owns what it still touches.
     ~FileLoader() override;
 
-    // Starts a load; false while one runs (until Finished has been emitted).
-    bool Start(std::vector<std::string> paths);
+    // Starts a load of the files in order, each row keeping the file's subfolder; false
+    // while one runs (until Finished has been emitted).
+    bool Start(std::vector<InputFile> files);
     bool IsRunning() const { return m_running; }
     // Asks the thread to stop before its next file; a file being read is finished.
     void RequestStop();
@@ -48,7 +50,7 @@ signals:
 
 private:
     struct Shared;
-    static void RunLoad(Shared& shared, const FileReader& reader, const std::vector<std::string>& paths);
+    static void RunLoad(Shared& shared, const FileReader& reader, const std::vector<InputFile>& files);
     void OnFinished(bool stopped, const QString& error);
 
     FileReader m_reader;

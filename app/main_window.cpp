@@ -247,7 +247,7 @@ void CKIRODlg::Activate(const QStringList& files)
     raise();
     activateWindow();
     if (!files.isEmpty())
-        panel->AddPaths(ExpandFolders(files));
+        panel->AddFiles(ExpandFolders(files));
 }
 
 void CKIRODlg::closeEvent(QCloseEvent* event)
@@ -316,7 +316,7 @@ void CKIRODlg::ConvertFiles(bool selectedOnly)
 
 void CKIRODlg::ShowOptions()
 {
-    ShowOptionsDialog(this, g_settings, [this] { UpdateSettingsStatus(); });
+    ShowOptionsDialog(this, g_settings, [this](const QString& summary) { SetPane(2, summary, summary); });
     UpdateSettingsStatus();
 }
 

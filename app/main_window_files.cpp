@@ -1,17 +1,12 @@
 #include "app/main_window_files.h"
 
-#include "library/input_files.h"
+#include "app/file_commands.h"
 
-#include <QFile>
-
-std::vector<std::string> ExpandFolders(const QStringList& paths)
+std::vector<InputFile> ExpandFolders(const QStringList& paths)
 {
     std::vector<std::string> names;
-    names.reserve(paths.size());
+    names.reserve(size_t(paths.size()));
     for (const QString& path : paths)
-        names.push_back(QFile::encodeName(path).toStdString());
-    std::vector<std::string> files;
-    for (InputFile& file : CollectInputFiles(names))
-        files.push_back(std::move(file.path));
-    return files;
+        names.push_back(NativePath(path));
+    return CollectInputFiles(names);
 }

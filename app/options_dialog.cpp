@@ -1,14 +1,18 @@
 #include "app/options_dialog.h"
 
+#include "app/options_note.h"
 #include "platform/message_box.h"
 #include "ui/folder_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -23,9 +27,20 @@ enum ControlId : int {
     kChannelList = 1089,
     kBitrateList = 1090,
     kBitrateNote = 1091,
+    kKeepTree = 1101,
+    kSkipExisting = 1102,
+    kFilterLabel = 1103,
+    kFilterList = 1104,
+    kTagLabel = 1105,
+    kTagList = 1106,
+    kFilesAtOnceLabel = 1107,
+    kFilesAtOnceList = 1108,
+    kWhenFailsLabel = 1109,
+    kWhenFailsList = 1110,
 };
 
 constexpr unsigned kChooserFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
+constexpr int kMostFilesAtOnce = 16;
 
 const QStringList& FrequencyItems()
 {
@@ -51,8 +66,38 @@ QStringList BitrateItems()
     return items;
 }
 
+const QStringList& FilterItems()
+{
+    static const QStringList items = {" Speech Band (100–7000 Hz)", " Full Band"};
+    return items;
+}
+
+QStringList FilesAtOnceItems()
+{
+    QStringList items = {" Automatic (One per Processor)"};
+    for (int files = 1; files <= kMostFilesAtOnce; ++files)
+        items << QString(" %1").arg(files);
+    return items;
+}
+
+const QStringList& WhenFailsItems()
+{
+    static const QStringList items = {" Stop the Batch", " Go On with the Next"};
+    return items;
+}
+
+// The lists whose item index is not the value: the tag versions, in the order offered.
+const std::vector<int16_t> kTagValues = {kTagsId3v24, kTagsId3v23, kNoTags};
+
+const QStringList& TagItems()
+{
+    static const QStringList items = {" ID3v2.4", " ID3v2.3 (for Older Players)", " No Tags"};
+    return items;
+}
+
 void Fill(QComboBox* list, const QStringList& items, int selected)
 {
+    const QSignalBlocker quiet(list);
     list->clear();
     list->addItems(items);
     // An index outside the list selects nothing; OK then keeps the stored value.
@@ -64,6 +109,15 @@ int16_t SelectedOr(const QComboBox* list, int16_t old)
 {
     const int index = list->currentIndex();
     return index >= 0 ? static_cast<int16_t>(index) : old;
+}
+
+int IndexOf(const std::vector<int16_t>& values, int16_t value)
+{
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (values[i] == value)
+            return int(i);
+    }
+    return -1;
 }
 
 void SetText(QWidget* control, const QString& text)
@@ -87,6 +141,10 @@ bool COption::OnInitDialog()
         connect(reset, &QPushButton::clicked, this, &COption::OnReset);
     NameControls();
     FillControls();
+    for (int id : {kFrequencyList, kChannelList, kBitrateList, kFilterList, kTagList, kFilesAtOnceList, kWhenFailsList})
+        connect(List(id), &QComboBox::currentIndexChanged, this, &COption::OnChoiceChanged);
+    for (int id : {kKeepTree, kSkipExisting})
+        connect(Check(id), &QCheckBox::toggled, this, &COption::OnChoiceChanged);
     return true;
 }
 
@@ -102,6 +160,47 @@ void COption::FillControls()
     Fill(List(kFrequencyList), FrequencyItems(), m_settings.Freq);
     Fill(List(kChannelList), ChannelItems(), m_settings.LameChannel);
     Fill(List(kBitrateList), BitrateItems(), m_settings.LameBits);
+    Fill(List(kFilterList), FilterItems(), m_settings.FullBand ? 1 : 0);
+    Fill(List(kTagList), TagItems(), IndexOf(kTagValues, m_settings.Id3v2Version));
+    Fill(List(kFilesAtOnceList), FilesAtOnceItems(), m_settings.FilesAtOnce);
+    Fill(List(kWhenFailsList), WhenFailsItems(), m_settings.WhenFileFails);
+    for (const auto& [id, on] : {std::pair{kKeepTree, m_settings.KeepFolderTree}, std::pair{kSkipExisting, m_settings.SkipExisting}}) {
+        const QSignalBlocker quiet(Check(id));
+        Check(id)->setChecked(on);
+    }
+    ShowNote(m_settings);
+}
+
+// A reader of the screen hears the note as it reads.
+void COption::ShowNote(const EncoderSettings& settings)
+{
+    const QString note = BitrateNote(settings);
+    SetText(GetDlgItem(kBitrateNote), note);
+    GetDlgItem(kBitrateNote)->setAccessibleName(note);
+}
+
+EncoderSettings COption::Chosen() const
+{
+    EncoderSettings chosen = m_settings;
+    chosen.Freq = SelectedOr(List(kFrequencyList), m_settings.Freq);
+    chosen.LameChannel = SelectedOr(List(kChannelList), m_settings.LameChannel);
+    chosen.LameBits = SelectedOr(List(kBitrateList), m_settings.LameBits);
+    chosen.FilesAtOnce = SelectedOr(List(kFilesAtOnceList), m_settings.FilesAtOnce);
+    chosen.WhenFileFails = SelectedOr(List(kWhenFailsList), m_settings.WhenFileFails);
+    if (const int tag = List(kTagList)->currentIndex(); tag >= 0)
+        chosen.Id3v2Version = kTagValues[size_t(tag)];
+    if (const int band = List(kFilterList)->currentIndex(); band >= 0)
+        chosen.FullBand = band == 1;
+    chosen.KeepFolderTree = Check(kKeepTree)->isChecked();
+    chosen.SkipExisting = Check(kSkipExisting)->isChecked();
+    return chosen;
+}
+
+void COption::OnChoiceChanged()
+{
+    const EncoderSettings chosen = Chosen();
+    ShowNote(chosen);
+    emit SummaryChanged(SettingsSummaryText(chosen));
 }
 
 void COption::NameControls()
@@ -110,7 +209,8 @@ void COption::NameControls()
         {1, "OK"}, {2, "Cancel"}, {kReset, "Reset"},
         {kFolderBox, "Output Folder"}, {kBrowse, "Choose the Output Folder"},
         {kFrequencyList, "Sampling Frequency"}, {kChannelList, "Channel Mode"}, {kBitrateList, "Bits per Second"},
-        {kBitrateNote, "NOTE: The Bitrate is Estimated for Stereo 44100 Hz."},
+        {kFilterList, "Filter"}, {kTagList, "Tags"}, {kFilesAtOnceList, "Files at Once"},
+        {kWhenFailsList, "When a File Fails"},
     };
     for (const auto& [id, name] : names) {
         if (QWidget* control = GetDlgItem(id))
@@ -118,7 +218,9 @@ void COption::NameControls()
     }
     GetDlgItem(kBrowse)->setToolTip("Choose the Output Folder");
     const std::pair<int, int> buddies[] = {
-        {kFrequencyLabel, kFrequencyList}, {kChannelLabel, kChannelList}, {kBitrateLabel, kBitrateList}};
+        {kFrequencyLabel, kFrequencyList}, {kChannelLabel, kChannelList}, {kBitrateLabel, kBitrateList},
+        {kFilterLabel, kFilterList}, {kTagLabel, kTagList}, {kFilesAtOnceLabel, kFilesAtOnceList},
+        {kWhenFailsLabel, kWhenFailsList}};
     for (const auto& [label, list] : buddies) {
         if (auto* l = qobject_cast<QLabel*>(GetDlgItem(label)))
             l->setBuddy(GetDlgItem(list));
@@ -130,6 +232,8 @@ void COption::NameControls()
             label->setAccessibleName(label->text());
         else if (auto* group = qobject_cast<QGroupBox*>(child))
             group->setAccessibleName(group->title());
+        else if (auto* check = qobject_cast<QCheckBox*>(child))
+            check->setAccessibleName(check->text());
     }
 }
 
@@ -141,6 +245,11 @@ QLineEdit* COption::FolderBox() const
 QComboBox* COption::List(int id) const
 {
     return qobject_cast<QComboBox*>(GetDlgItem(id));
+}
+
+QCheckBox* COption::Check(int id) const
+{
+    return qobject_cast<QCheckBox*>(GetDlgItem(id));
 }
 
 void COption::OnBrowse()
@@ -162,10 +271,8 @@ void COption::OnOK()
     }
     if (!folder.endsWith('/'))
         folder += '/';
+    m_settings = Chosen();
     m_settings.DesDir = folder.toStdString();
-    m_settings.Freq = SelectedOr(List(kFrequencyList), m_settings.Freq);
-    m_settings.LameChannel = SelectedOr(List(kChannelList), m_settings.LameChannel);
-    m_settings.LameBits = SelectedOr(List(kBitrateList), m_settings.LameBits);
     CDialog::OnOK();
 }
 
@@ -175,16 +282,18 @@ void COption::OnReset()
         return;
     // The file the settings are read from and saved to; a missing file is no failure.
     std::remove(m_locations.configIni.c_str());
+    m_settings = EncoderSettings{};
     LoadSettings(m_settings, m_locations.configIni, m_locations.defaultOutput);
     FillControls();
     emit SettingsReset();
+    emit SummaryChanged(SettingsSummaryText(m_settings));
 }
 
-int ShowOptionsDialog(QWidget* parent, EncoderSettings& settings, const std::function<void()>& onReset)
+int ShowOptionsDialog(QWidget* parent, EncoderSettings& settings, const std::function<void(const QString& summary)>& onSummary)
 {
     COption dialog(settings, Locations(), parent);
-    if (onReset)
-        QObject::connect(&dialog, &COption::SettingsReset, &dialog, onReset);
+    if (onSummary)
+        QObject::connect(&dialog, &COption::SummaryChanged, &dialog, onSummary);
     return dialog.DoModal();
 }
 

@@ -5,6 +5,7 @@
 #include "app/qt_batch_view.h"
 #include "batch/progress_controls.h"
 #include "engine/messages.h"
+#include "platform/message_box.h"
 #include "ui/report/color_ref.h"
 #include "ui/report/column_width.h"
 #include "ui/report/report_ctrl.h"
@@ -25,6 +26,8 @@
 
 namespace {
 
+constexpr const char* kAllConvertedAlready =
+    "The MP3 of every file is in the output folder already, so nothing was converted.";
 constexpr int kTemplate = 170;
 constexpr int kLogList = 1003;
 constexpr int kClearButton = 1096;
@@ -596,12 +599,15 @@ int RunConversion(QWidget* parent, const std::vector<ListedFile>& files, const E
             unreadable.push_back({file.folder + file.name, FileStatus::Skipped,
                                   file.unreadableReason.empty() ? "cannot be read" : file.unreadableReason});
     }
-    std::vector<CConversionTask> tasks = BuildTasks(files, settings);
+    std::vector<ListedFile> existing;
+    std::vector<CConversionTask> tasks = BuildTasks(files, settings, &existing);
     if (tasks.empty()) {
         for (const FileOutcome& outcome : unreadable) {
             if (fileEnded)
                 fileEnded(outcome);
         }
+        if (!existing.empty())
+            ShowMessageBox(kAllConvertedAlready, MB_OK | MB_ICONINFORMATION);
         return 0;
     }
     CConvProgWindow window(parent);
@@ -611,6 +617,12 @@ int RunConversion(QWidget* parent, const std::vector<ListedFile>& files, const E
     batch->GoOnAfterFailure(settings.WhenFileFails == kGoOnWithNext);
     for (FileOutcome& outcome : unreadable)
         batch->AddSkipped(std::move(outcome));
+    // Posted now, so the log opens with them once the window runs.
+    for (const ListedFile& file : existing) {
+        batch->Lane(0).PostLog("Skipped " + file.folder + file.name + ": its MP3 " + DestinationOf(file, settings) +
+                                   " exists already.",
+                               LogInfo);
+    }
     window.SetBatch(batch, settings.DesDir);
     window.SetFileEndedHandler(fileEnded);
     return window.DoModal();

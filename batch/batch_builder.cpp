@@ -38,6 +38,11 @@ std::string DestinationFor(const std::string& desDir, const std::string& name, c
     return OutputFolderOf(desDir) + PartsBelow(subfolder) + (dot == std::string::npos ? std::string() : name.substr(0, dot + 1)) + "mp3";
 }
 
+std::string DestinationOf(const ListedFile& file, const EncoderSettings& settings)
+{
+    return DestinationFor(settings.DesDir, file.name, settings.KeepFolderTree ? file.subfolder : std::string());
+}
+
 std::vector<CConversionTask> BuildTasks(const std::vector<ListedFile>& files, const EncoderSettings& settings,
                                         std::vector<ListedFile>* existing)
 {
@@ -48,12 +53,13 @@ std::vector<CConversionTask> BuildTasks(const std::vector<ListedFile>& files, co
     for (const ListedFile& file : files) {
         if (file.entry.unreadable)
             continue;
-        const std::string destination = DestinationFor(folder, file.name, file.subfolder);
-        if (existing && PathExists(destination)) {
-            existing->push_back(file);
+        const std::string destination = DestinationOf(file, settings);
+        if (settings.SkipExisting && PathExists(destination)) {
+            if (existing)
+                existing->push_back(file);
             continue;
         }
-        const std::string destinationFolder = folder + PartsBelow(file.subfolder);
+        const std::string destinationFolder = destination.substr(0, destination.find_last_of('/') + 1);
         if (!IsFolder(destinationFolder))
             CreateFolderTree(destinationFolder);
         const OutputFormat out = DeriveOutputFormat(settings, file.entry.channels, file.entry.sampleRate, file.entry.totalSamples);

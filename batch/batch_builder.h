@@ -28,10 +28,14 @@ std::string OutputFolderOf(const std::string& desDir);
 // destination never lies outside the output folder.
 std::string DestinationFor(const std::string& desDir, const std::string& name, const std::string& subfolder = {});
 
+// The destination of a listed file under the settings: below its subfolder when the
+// settings keep the folder tree, else in the output folder itself.
+std::string DestinationOf(const ListedFile& file, const EncoderSettings& settings);
+
 // Creates the output folder (OutputFolderOf) and the subfolders the files need when they
 // are missing (a failure shows later, per task), then makes one task per readable file,
-// in order. When `existing` is given, a file whose MP3 already exists at its destination
-// gets no task and is appended to `existing` instead.
+// in order. When the settings skip existing MP3s, a file whose MP3 already exists at its
+// destination gets no task and is appended to `existing` (when given) instead.
 std::vector<CConversionTask> BuildTasks(const std::vector<ListedFile>& files, const EncoderSettings& settings,
                                         std::vector<ListedFile>* existing = nullptr);
 

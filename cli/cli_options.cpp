@@ -112,6 +112,8 @@ bool TakeSwitch(const std::string& arg, CliOptions& options)
         options.keepGoing = true;
     else if (arg == "--skip-existing")
         options.skipExisting = true;
+    else if (arg == "--full-band")
+        options.fullBand = true;
     else if (arg == "-q")
         options.quiet = true;
     else if (arg == "-0" || arg == "--null")
@@ -169,6 +171,13 @@ void ApplyCliOptions(const CliOptions& options, EncoderSettings& settings)
         settings.Freq = *options.freq;
     if (options.lameChannel)
         settings.LameChannel = *options.lameChannel;
+    // The switches turn a choice on; Config.ini may have turned it on already.
+    if (options.tree)
+        settings.KeepFolderTree = true;
+    if (options.skipExisting)
+        settings.SkipExisting = true;
+    if (options.fullBand)
+        settings.FullBand = true;
     if (options.id3v23)
         settings.Id3v2Version = kTagsId3v23;
     if (options.noTags)
@@ -182,8 +191,8 @@ void ApplyCliOptions(const CliOptions& options, EncoderSettings& settings)
 std::string UsageText()
 {
     return "Usage: tonvera-cli [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo|joint] [-j N]\n"
-           "                   [--keep-going] [--tree] [--skip-existing] [--no-tags] [--id3v2.3]\n"
-           "                   [--save] [-q] [-0] FILE|FOLDER...\n"
+           "                   [--keep-going] [--tree] [--skip-existing] [--full-band] [--no-tags]\n"
+           "                   [--id3v2.3] [--save] [-q] [-0] FILE|FOLDER...\n"
            "Converts the AAC audio of MP4 files to constant-bitrate MP3 files.\n"
            "\n"
            "  -o DIR      output folder\n"
@@ -200,6 +209,8 @@ std::string UsageText()
            "  --skip-existing\n"
            "              leave out a source whose MP3 already exists, instead of\n"
            "              writing \"song (2).mp3\"; it counts as converted\n"
+           "  --full-band keep the whole band of the sound, for music (by default it is\n"
+           "              limited to 100-7000 Hz, for speech)\n"
            "  --no-tags   leave the MP4's tags and covers out of the MP3\n"
            "  --id3v2.3   write the tag as ID3v2.3 for older players (default ID3v2.4)\n"
            "  --save      keep the settings in effect in Config.ini as the new defaults\n"

@@ -47,8 +47,9 @@ void Skip(const std::string& path, const std::string& reason)
 }
 
 // Probes every file as the file list does; unreadable ones are named with the reason
-// and left out, into `skipped`. With `tree`, each keeps the subfolder it was found in.
-std::vector<ListedFile> ProbeFiles(const std::vector<InputFile>& inputs, bool tree, std::vector<FileOutcome>& skipped)
+// and left out, into `skipped`. Each keeps the subfolder it was found in, for the
+// settings to use or not.
+std::vector<ListedFile> ProbeFiles(const std::vector<InputFile>& inputs, std::vector<FileOutcome>& skipped)
 {
     std::vector<ListedFile> files;
     for (const InputFile& input : inputs) {
@@ -61,8 +62,7 @@ std::vector<ListedFile> ProbeFiles(const std::vector<InputFile>& inputs, bool tr
         }
         ListedFile file;
         SplitPath(input.path, file.folder, file.name);
-        if (tree)
-            file.subfolder = input.subfolder;
+        file.subfolder = input.subfolder;
         ProbeStatus status;
         FillInfoCells(input.path, file.entry, &InterruptFlag(), &status);
         if (Interrupted())
@@ -129,7 +129,7 @@ void LogExisting(const std::vector<ListedFile>& existing)
 {
     for (const ListedFile& file : existing) {
         std::fprintf(stderr, "tonvera-cli: %s exists already; %s%s is not converted again\n",
-                     DestinationFor(g_settings.DesDir, file.name, file.subfolder).c_str(), file.folder.c_str(), file.name.c_str());
+                     DestinationOf(file, g_settings).c_str(), file.folder.c_str(), file.name.c_str());
     }
 }
 
@@ -142,7 +142,7 @@ int Convert(const CliOptions& options, const std::vector<ListedFile>& files, con
     look.separator = options.nul ? '\0' : '\n';
     auto view = std::make_shared<TerminalView>(look);
     std::vector<ListedFile> existing;
-    std::vector<CConversionTask> tasks = BuildTasks(files, g_settings, options.skipExisting ? &existing : nullptr);
+    std::vector<CConversionTask> tasks = BuildTasks(files, g_settings, &existing);
     if (!options.quiet)
         LogExisting(existing);
     if (tasks.empty() && existing.empty()) {
@@ -185,7 +185,7 @@ int Run(const CliOptions& options)
         return options.save ? kConverted : UsageError("no FILE or FOLDER given");
 
     std::vector<FileOutcome> skipped;
-    const std::vector<ListedFile> files = ProbeFiles(CollectInputFiles(options.inputs, &InterruptFlag()), options.tree, skipped);
+    const std::vector<ListedFile> files = ProbeFiles(CollectInputFiles(options.inputs, &InterruptFlag()), skipped);
     if (Interrupted())
         return InterruptedStatus();
     if (files.empty()) {

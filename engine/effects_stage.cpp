@@ -1,7 +1,10 @@
 #include "engine/conversion_task.h"
+#include "engine/messages.h"
 #include "engine/sox_messages.h"
+#include "platform/format_text.h"
 #include "platform/thread.h"
 #include "platform/ticks.h"
+#include "settings/encoder_settings.h"
 
 #include <sox.h>
 
@@ -157,6 +160,22 @@ private:
     std::vector<std::string>& m_names;
 };
 
+// The speech band, as far as the output rate holds it: a low-pass at or above half the rate
+// has nothing left to take away (the frequency conversion already did), and libsox refuses
+// it, so it is left out and the log says why.
+bool AddBandLimit(ChainBuilder& builder, const CConversionTask& task)
+{
+    if (task.m_rate > 2 * kSpeechBandHighHz) {
+        if (!builder.AddLibrary("lowpass", std::to_string(kSpeechBandHighHz)))
+            return false;
+    } else {
+        task.Run().PostLog(FormatText("An MP3 at %u Hz holds no sound above %u Hz, so the low-pass filter at %u Hz "
+                                      "is left out.", task.m_rate, task.m_rate / 2, kSpeechBandHighHz),
+                           LogInfo);
+    }
+    return builder.AddLibrary("highpass", std::to_string(kSpeechBandLowHz));
+}
+
 } // namespace
 
 bool CConversionTask::RunEffects()
@@ -174,8 +193,10 @@ bool CConversionTask::RunEffects()
             built = builder.AddLibrary("channels", std::to_string(m_channels));
         if (built && m_rate != m_sourceRate)
             built = builder.AddLibrary("rate", std::to_string(m_rate));
-        built = built && builder.AddLibrary("lowpass", "7000") && builder.AddLibrary("highpass", "100") &&
-                builder.AddOwn(&g_outputHandler, this);
+        // The full band keeps what the source holds, for music.
+        if (built && !g_settings.FullBand)
+            built = AddBandLimit(builder, *this);
+        built = built && builder.AddOwn(&g_outputHandler, this);
         if (!built) {
             Fail(kEffectsFailed);
             m_processing.store(false, std::memory_order_release);

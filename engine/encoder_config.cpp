@@ -1,7 +1,5 @@
 #include "engine/encoder_config.h"
 
-#include "lame_enc/bitrate_table.h"
-
 BE_CONFIG MakeEncoderConfig(uint32_t rate, uint32_t channels, uint32_t kbps, bool jointStereo)
 {
     BE_CONFIG c{};
@@ -24,18 +22,4 @@ BE_CONFIG MakeEncoderConfig(uint32_t rate, uint32_t channels, uint32_t kbps, boo
     // that the value is meant.
     c.nQuality = 0xF609;
     return c;
-}
-
-uint32_t NearestBitrate(uint32_t rate, uint32_t kbps)
-{
-    uint32_t best = kbps;
-    uint32_t bestDistance = UINT32_MAX;
-    for (uint32_t allowed : LayerIIIBitrates(rate)) {
-        const uint32_t distance = allowed > kbps ? allowed - kbps : kbps - allowed;
-        if (distance < bestDistance) {
-            best = allowed;
-            bestDistance = distance;
-        }
-    }
-    return best;
 }

@@ -7,7 +7,3 @@
 // rate, mono for one channel and stereo otherwise (joint stereo when asked), no bit
 // reservoir, an Info header.
 BE_CONFIG MakeEncoderConfig(uint32_t rate, uint32_t channels, uint32_t kbps, bool jointStereo = false);
-
-// The bitrate closest to kbps that the encoder takes at the output rate; the lower of two
-// equally close ones.
-uint32_t NearestBitrate(uint32_t rate, uint32_t kbps);

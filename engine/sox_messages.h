@@ -4,7 +4,7 @@ class CConversionTask;
 
 // libsox writes its own failures and warnings to standard error unless a program takes
 // them. These go into the log of the task whose effects chain is running on the calling
-// thread, at LogWarning; messages on any other thread are dropped.
+// thread, at LogWarning, in the log's own words; messages on any other thread are dropped.
 void InstallSoxMessageHandler();
 
 // For the life of the object, libsox's messages on this thread go to the task's log.

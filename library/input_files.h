@@ -10,7 +10,7 @@ struct InputFile {
     // The folder holding the file relative to the FOLDER it was found in, ending with "/";
     // empty for a file named directly or lying in the FOLDER itself. Built from the path
     // as found, so it never holds "." or "..".
-    std::string subfolder;
+    std::string subfolder = {};
 };
 
 // The files named, in order: a folder gives its .mp4, .m4a and .m4b files (any letter

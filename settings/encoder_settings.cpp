@@ -1,5 +1,6 @@
 #include "settings/encoder_settings.h"
 
+#include "lame_enc/bitrate_table.h"
 #include "platform/folders.h"
 #include "platform/format_text.h"
 #include "platform/ini_file.h"
@@ -70,6 +71,30 @@ int SettingsBitrate(const EncoderSettings& s)
     return BitrateTable[IndexOrDefault(s.LameBits, BitrateTable.size(), 11)];
 }
 
+uint32_t NearestBitrate(uint32_t rate, uint32_t kbps)
+{
+    uint32_t best = kbps;
+    uint32_t bestDistance = UINT32_MAX;
+    for (uint32_t allowed : LayerIIIBitrates(rate)) {
+        const uint32_t distance = allowed > kbps ? allowed - kbps : kbps - allowed;
+        if (distance < bestDistance) {
+            best = allowed;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+uint32_t SettingsFrequency(const EncoderSettings& s)
+{
+    return FrequencyTable[IndexOrDefault(s.Freq, FrequencyTable.size(), 0)];
+}
+
+uint32_t WrittenBitrate(const EncoderSettings& s, uint32_t rate)
+{
+    return NearestBitrate(rate, static_cast<uint32_t>(SettingsBitrate(s)));
+}
+
 const SettingsLocations& Locations()
 {
     static const SettingsLocations locations = [] {
@@ -110,6 +135,9 @@ bool LoadSettings(EncoderSettings& s, const std::string& iniPath, const std::str
                                      kFilesAtOnceAutomatic, kMostFilesAtOnce, kFilesAtOnceAutomatic);
     s.WhenFileFails = InRangeOrDefault(GetPrivateProfileInt("BATCH", "WhenFileFails", kStopBatch, iniPath), kStopBatch,
                                        kGoOnWithNext, kStopBatch);
+    s.FullBand = GetPrivateProfileInt("MP3", "FullBand", 0, iniPath) != 0;
+    s.KeepFolderTree = GetPrivateProfileInt("OUTPUT", "KeepFolderTree", 0, iniPath) != 0;
+    s.SkipExisting = GetPrivateProfileInt("OUTPUT", "SkipExisting", 0, iniPath) != 0;
     const std::string folder = GetPrivateProfileString("OUTPUT", "DesDir", defaultOutput, iniPath, kLongestPath);
     s.DesDir = OutputFolderProblem(folder).empty() ? OutputFolderValue(folder, defaultOutput) : defaultOutput;
     return true;
@@ -125,6 +153,9 @@ bool SaveSettings(const EncoderSettings& s, const std::string& iniPath)
     ok = WritePrivateProfileString("MP3", "Id3v2Version", FormatText("%d", s.Id3v2Version), iniPath) && ok;
     ok = WritePrivateProfileString("BATCH", "FilesAtOnce", FormatText("%d", s.FilesAtOnce), iniPath) && ok;
     ok = WritePrivateProfileString("BATCH", "WhenFileFails", FormatText("%d", s.WhenFileFails), iniPath) && ok;
+    ok = WritePrivateProfileString("MP3", "FullBand", FormatText("%d", s.FullBand ? 1 : 0), iniPath) && ok;
+    ok = WritePrivateProfileString("OUTPUT", "KeepFolderTree", FormatText("%d", s.KeepFolderTree ? 1 : 0), iniPath) && ok;
+    ok = WritePrivateProfileString("OUTPUT", "SkipExisting", FormatText("%d", s.SkipExisting ? 1 : 0), iniPath) && ok;
     if (!ok)
         ShowMessageBox("An error occurred while saving settings!", MB_OK | MB_ICONERROR);
     return ok;
@@ -142,10 +173,10 @@ bool SaveSettings()
 
 std::string SettingsSummary(const EncoderSettings& s)
 {
-    const int kbps = SettingsBitrate(s);
-    std::string text = s.Freq == 0
-        ? FormatText("CBR %3d kbps; Automatic Frequency;", kbps)
-        : FormatText("CBR %3d kbps; %5u Hz;", kbps, FrequencyTable[IndexOrDefault(s.Freq, FrequencyTable.size(), 0)]);
+    // A chosen frequency fixes the bitrate the MP3 gets; the automatic one follows each file.
+    const uint32_t rate = SettingsFrequency(s);
+    std::string text = rate == 0 ? FormatText("CBR %3d kbps; Automatic Frequency;", SettingsBitrate(s))
+                                 : FormatText("CBR %3u kbps; %5u Hz;", WrittenBitrate(s, rate), rate);
     switch (s.LameChannel) {
     case 0: text += " Automatic Channel;"; break;
     case 1: text += " Mono;"; break;
@@ -153,6 +184,7 @@ std::string SettingsSummary(const EncoderSettings& s)
     case 3: text += " Joint Stereo;"; break;
     default: break;
     }
+    text += s.FullBand ? " Full Band;" : " Speech Band;";
     return "  MP3:  " + text;
 }
 

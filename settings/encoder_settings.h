@@ -11,6 +11,9 @@ struct EncoderSettings {
     int16_t Id3v2Version = 4; // the MP3's tag: ID3v2.4 (4) or ID3v2.3 (3); 0 writes none
     int16_t FilesAtOnce = 0;    // files converted at once: 0 one per processor, else 1 to 16
     int16_t WhenFileFails = 0;  // 0 stops the batch at a failed file, 1 goes on with the next
+    bool KeepFolderTree = false; // an MP3 from a folder added to the list keeps its place below that folder
+    bool SkipExisting = false;   // a source whose MP3 is already at its destination is not converted again
+    bool FullBand = false;       // no band limit (100 to 7000 Hz) on the way to the MP3
     std::string DesDir;      // output folder, ending with "/"
 };
 
@@ -51,6 +54,21 @@ bool WantsJointStereo(const EncoderSettings& s);
 
 // Bitrate in kbit/s for the settings' index (the default's when the index is out of range).
 int SettingsBitrate(const EncoderSettings& s);
+
+// The bitrate closest to kbps that the encoder takes at the output rate; the lower of two
+// equally close ones.
+uint32_t NearestBitrate(uint32_t rate, uint32_t kbps);
+
+// The frequency the settings name, or 0 for the automatic choice (or an index out of range).
+uint32_t SettingsFrequency(const EncoderSettings& s);
+
+// The bitrate the MP3 is written at for an output rate: the chosen one when that rate
+// takes it, else the nearest one it takes.
+uint32_t WrittenBitrate(const EncoderSettings& s, uint32_t rate);
+
+// The band every MP3 is limited to unless the settings ask for the full band.
+inline constexpr uint32_t kSpeechBandLowHz = 100;
+inline constexpr uint32_t kSpeechBandHighHz = 7000;
 
 struct SettingsLocations {
     std::string folder;         // settings folder, no trailing separator

@@ -2,6 +2,7 @@
 
 #include "ui/dialog_units.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -70,6 +71,8 @@ QWidget* MakeBuiltIn(const DialogControl& c, QWidget* parent)
         return new QGroupBox(c.text, parent);
     if (c.kind == "button")
         return MakeButton(c, parent);
+    if (c.kind == "check")
+        return new QCheckBox(c.text, parent);
     if (c.kind == "edit")
         return MakeEdit(c, parent);
     if (c.kind == "combo")

@@ -17,6 +17,6 @@ using ControlFactory = std::function<QWidget*(const DialogControl& control, QWid
 // Gives dialog the template's caption and client size, and creates its controls at their
 // absolute positions, converting dialog units with the metrics of the dialog's own font
 // (the desktop's font unless the caller set another); the template's font is not used.
-// Built-in kinds: label, group, button, edit, combo, progress, list. False, naming the
+// Built-in kinds: label, group, button, check, edit, combo, progress, list. False, naming the
 // control, when a kind is neither built in nor made by custom.
 bool BuildDialog(QWidget* dialog, const DialogTemplate& dlg, const ControlFactory& custom, QString* error);

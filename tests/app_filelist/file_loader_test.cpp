@@ -156,9 +156,9 @@ void FileLoaderTest::handsRowsOverInBatches()
     QSignalSpy ends(&loader, &FileLoader::Finished);
     connect(&loader, &FileLoader::Finished, this, [&] { finished = true; });
 
-    std::vector<std::string> paths;
+    std::vector<InputFile> paths;
     for (const QString& path : NumberPaths(600))
-        paths.push_back(path.toStdString());
+        paths.push_back({path.toStdString()});
     QVERIFY(loader.Start(paths));
     QVERIFY(loader.IsRunning());
     QVERIFY(!loader.Start(paths));
@@ -176,7 +176,7 @@ void FileLoaderTest::handsRowsOverInBatches()
     QCOMPARE(total, size_t(600));
     QVERIFY(batches.size() >= 3);
     QVERIFY(!loader.IsRunning());
-    QVERIFY(loader.Start({"0"}));
+    QVERIFY(loader.Start({{"0"}}));
     QVERIFY(loader.Wait(60000));
 }
 

@@ -49,6 +49,7 @@ private slots:
     void survivesItsWindowGoingFirst();
     void unknownTypeReadsOnItsRow_data();
     void unknownTypeReadsOnItsRow();
+    void aFolderKeepsItsTreeBelowTheOutputFolder();
 };
 
 class PanelCommandsTest : public QObject {

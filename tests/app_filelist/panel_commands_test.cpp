@@ -184,7 +184,7 @@ void PanelCommandsTest::namesThatAreNotUtf8KeepTheirBytes()
     const std::string tone = MakeAacMp4(folder.dir / "tone.mp4", AacFixture{});
     QVERIFY(!tone.empty());
     std::filesystem::rename(tone, folder.dir / name);
-    folder.panel.AddPaths(ExpandFolders({QString::fromStdString(folder.dir.path())}));
+    folder.panel.AddFiles(ExpandFolders({QString::fromStdString(folder.dir.path())}));
     QVERIFY(WaitLoadEnd(folder.panel));
     QCOMPARE(folder.list().GetItemCount(), 1);
     QCOMPARE(folder.list().GetCellText(0, 0), QStringLiteral("t\uFFFD\uFFFD x.mp4"));

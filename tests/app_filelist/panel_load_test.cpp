@@ -1,6 +1,9 @@
 #include "filelist_tests.h"
 
 #include "app/busy_dialog.h"
+#include "app/main_window_files.h"
+#include "app/progress_window.h"
+#include "batch/progress_controls.h"
 #include "contrast_ratio.h"
 #include "plain_palette.h"
 #include "filelist_support.h"
@@ -11,8 +14,12 @@
 #include "ui/report/list_busy.h"
 #include "ui/report/list_colors.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sys/stat.h>
@@ -341,4 +348,52 @@ void PanelLoadTest::unknownTypeReadsOnItsRow()
     }
     QVERIFY2(Contrast(text, band) >= 4.5, qPrintable(text.name() + " on " + band.name()));
     QCOMPARE(text.hsvHue(), 0); // still a red, only lighter
+}
+
+// A folder added to the list, with "Keep the Folder Structure" on, is mirrored below the
+// output folder by the window's batch, whatever order the rows are in by then; a file
+// added alone goes to the output folder itself. With the structure off, every MP3 goes
+// there.
+void PanelLoadTest::aFolderKeepsItsTreeBelowTheOutputFolder()
+{
+    TempDir dir;
+    AacFixture fixture;
+    fixture.seconds = 0.5;
+    for (const char* name : {"library/rock/one.mp4", "library/rock/live/two.m4a", "library/three.mp4", "single.mp4"}) {
+        std::filesystem::create_directories(std::filesystem::path(dir / name).parent_path());
+        QVERIFY(!MakeAacMp4(dir / name, fixture).empty());
+    }
+    ListWindow window;
+    FileListPanel panel(&window.list(), &window);
+    panel.AddFiles(ExpandFolders({QString::fromStdString(dir / "library"), QString::fromStdString(dir / "single.mp4")}));
+    QVERIFY(WaitLoadEnd(panel));
+    QCOMPARE(window.list().GetItemCount(), 4);
+    // Name descending: the rows move, and each keeps its own folder.
+    window.list().GetSortKeys() = {ColumnSortInfo{0, 0}};
+    window.list().SortRowRange(0, 3, false);
+    QCOMPARE(window.list().GetCellText(0, 0), QStringLiteral("two.m4a"));
+
+    for (const bool tree : {true, false}) {
+        EncoderSettings settings;
+        settings.DesDir = dir / (tree ? "tree/" : "flat/");
+        settings.KeepFolderTree = tree;
+        QTimer::singleShot(0, [] {
+            QWidget* progress = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((progress = QApplication::activeModalWidget()) &&
+                                         progress->windowTitle() == QStringLiteral("Finished Converting"),
+                                     60000);
+            if (auto* finish = qobject_cast<QPushButton*>(GetDlgItem(progress, IDC_CANCEL_BUTTON)))
+                finish->click();
+        });
+        RunConversion(&window, panel.Files(false), settings);
+        const std::set<std::string> expected = tree
+            ? std::set<std::string>{"tree/rock/one.mp3", "tree/rock/live/two.mp3", "tree/three.mp3", "tree/single.mp3"}
+            : std::set<std::string>{"flat/one.mp3", "flat/two.mp3", "flat/three.mp3", "flat/single.mp3"};
+        std::set<std::string> written;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(settings.DesDir)) {
+            if (entry.is_regular_file())
+                written.insert(std::filesystem::relative(entry.path(), dir.path()).string());
+        }
+        QCOMPARE(written, expected);
+    }
 }

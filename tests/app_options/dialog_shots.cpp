@@ -26,8 +26,11 @@ int main(int argc, char** argv)
         QApplication::setPalette(DarkPalette());
     EncoderSettings settings;
     settings.DesDir = "/home/user/Music/Converted/";
-    settings.LameBits = 7;
+    // A bitrate the frequency cannot carry, so the NOTE line shows the one written.
+    settings.LameBits = 13;
+    settings.Freq = 1;
     settings.LameChannel = 1;
+    settings.KeepFolderTree = true;
     std::unique_ptr<CDialog> dialog;
     if (which == "options")
         dialog = std::make_unique<COption>(settings, Locations());

@@ -5,6 +5,7 @@
 #include "platform/ini_file.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -20,7 +21,9 @@
 namespace {
 
 enum : int { kOk = 1, kCancel = 2, kReset = 3, kFolderBox = 1012, kBrowse = 1047,
-             kFrequencyList = 1088, kChannelList = 1089, kBitrateList = 1090 };
+             kFrequencyList = 1088, kChannelList = 1089, kBitrateList = 1090, kBitrateNote = 1091,
+             kKeepTree = 1101, kSkipExisting = 1102, kFilterList = 1104, kTagList = 1106,
+             kFilesAtOnceList = 1108, kWhenFailsList = 1110 };
 
 EncoderSettings Settings(int16_t bits, int16_t freq, int16_t channel, const std::string& folder)
 {
@@ -76,6 +79,8 @@ private:
     QComboBox* List(COption& d, int id) { return qobject_cast<QComboBox*>(d.GetDlgItem(id)); }
     QLineEdit* Folder(COption& d) { return qobject_cast<QLineEdit*>(d.GetDlgItem(kFolderBox)); }
     QPushButton* Button(COption& d, int id) { return qobject_cast<QPushButton*>(d.GetDlgItem(id)); }
+    QCheckBox* Check(COption& d, int id) { return qobject_cast<QCheckBox*>(d.GetDlgItem(id)); }
+    QLabel* Note(COption& d) { return qobject_cast<QLabel*>(d.GetDlgItem(kBitrateNote)); }
 
     void Open(COption& d)
     {
@@ -144,7 +149,7 @@ private slots:
         QVERIFY(SaveSettings(s, m_loc.configIni));          // as the main window does when it closes
         QCOMPARE(GetPrivateProfileInt("MP3", "LameBits", -1, m_loc.configIni), 7);
         QCOMPARE(GetPrivateProfileInt("MP3", "LameChannel", -1, m_loc.configIni), 1);
-        QCOMPARE(SettingsSummaryText(s), QString("  MP3:  CBR  64 kbps; Automatic Frequency; Mono;"));
+        QCOMPARE(SettingsSummaryText(s), QString("  MP3:  CBR  64 kbps; Automatic Frequency; Mono; Speech Band;"));
     }
 
     void okEndsTheFolderWithTheSeparator_data()
@@ -261,7 +266,7 @@ private slots:
         QCOMPARE(Folder(d)->text(), QString::fromStdString(m_loc.defaultOutput));
         Button(d, kCancel)->click(); // Reset is not undone by Cancel
         QCOMPARE(s.LameBits, int16_t(11));
-        QCOMPARE(SettingsSummaryText(s), QString("  MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel;"));
+        QCOMPARE(SettingsSummaryText(s), QString("  MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel; Speech Band;"));
     }
 
     void resetAnsweredNoChangesNothing()
@@ -354,7 +359,8 @@ private slots:
     void everyListShowsItsWidestEntryAndNothingOverlaps()
     {
         QFETCH(QFont, font);
-        EncoderSettings s = Settings(7, 0, 0, "/music/out/");
+        // The longest note: a bitrate the chosen mode and frequency cannot carry.
+        EncoderSettings s = Settings(0, 0, 3, "/music/out/");
         COption d(s, m_loc);
         d.setFont(font);
         Open(d);
@@ -367,6 +373,11 @@ private slots:
                 list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
                 QVERIFY2(width >= list->sizeHint().width(), qPrintable(name));
             }
+            // No text is cut: a label's lines fit its box, a check box's text its width.
+            if (auto* label = qobject_cast<QLabel*>(control))
+                QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(name));
+            if (auto* check = qobject_cast<QCheckBox*>(control))
+                QVERIFY2(check->sizeHint().width() <= check->width(), qPrintable(name));
             // Controls sit side by side, or inside a group box.
             for (QWidget* other : controls) {
                 const bool inside = qobject_cast<QGroupBox*>(other) && other->geometry().contains(control->geometry());
@@ -381,18 +392,137 @@ private slots:
         QVERIFY(std::abs(Button(d, kOk)->geometry().center().x() - d.rect().center().x()) <= 2);
     }
 
+    // Each new choice: the dialog shows what the settings hold, OK stores the choice, it
+    // reads back from Config.ini and the next dialog shows it again. The two batch choices
+    // travel in the same record.
+    void eachChoiceRoundTripsThroughConfigIni_data()
+    {
+        QTest::addColumn<int>("control");
+        QTest::addColumn<int>("index"); // the item chosen, or for a check box 1 = checked
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("value"); // in Config.ini
+        QTest::newRow("keep the folder structure") << int(kKeepTree) << 1 << "OUTPUT/KeepFolderTree" << 1;
+        QTest::newRow("skip files already converted") << int(kSkipExisting) << 1 << "OUTPUT/SkipExisting" << 1;
+        QTest::newRow("full band") << int(kFilterList) << 1 << "MP3/FullBand" << 1;
+        QTest::newRow("ID3v2.3") << int(kTagList) << 1 << "MP3/Id3v2Version" << 3;
+        QTest::newRow("no tags") << int(kTagList) << 2 << "MP3/Id3v2Version" << 0;
+        QTest::newRow("files at once 3") << int(kFilesAtOnceList) << 3 << "" << 0;
+        QTest::newRow("files at once 16") << int(kFilesAtOnceList) << 16 << "" << 0;
+        QTest::newRow("go on with the next") << int(kWhenFailsList) << 1 << "" << 0;
+    }
+    void eachChoiceRoundTripsThroughConfigIni()
+    {
+        QFETCH(int, control);
+        QFETCH(int, index);
+        QFETCH(QString, key);
+        QFETCH(int, value);
+        EncoderSettings s = Settings(11, 0, 0, m_loc.defaultOutput);
+        COption d(s, m_loc);
+        Open(d);
+        auto shown = [this](COption& dialog, int id) {
+            QCheckBox* check = Check(dialog, id);
+            return check ? int(check->isChecked()) : List(dialog, id)->currentIndex();
+        };
+        QCOMPARE(shown(d, control), 0); // every default is the first item, or unchecked
+        if (QCheckBox* check = Check(d, control))
+            check->setChecked(index == 1);
+        else
+            List(d, control)->setCurrentIndex(index);
+        Button(d, kOk)->click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+
+        EncoderSettings again = s;
+        if (!key.isEmpty()) {
+            QVERIFY(SaveSettings(s, m_loc.configIni));
+            const QStringList where = key.split('/');
+            QCOMPARE(GetPrivateProfileInt(where[0].toStdString(), where[1].toStdString(), -1, m_loc.configIni), value);
+            again = EncoderSettings{};
+            QVERIFY(LoadSettings(again, m_loc.configIni, m_loc.defaultOutput));
+        }
+        COption next(again, m_loc);
+        Open(next);
+        QCOMPARE(shown(next, control), index);
+        Button(next, kOk)->click();
+        QCOMPARE(again.KeepFolderTree, s.KeepFolderTree);
+        QCOMPARE(again.SkipExisting, s.SkipExisting);
+        QCOMPARE(again.FullBand, s.FullBand);
+        QCOMPARE(again.Id3v2Version, s.Id3v2Version);
+        QCOMPARE(again.FilesAtOnce, s.FilesAtOnce);
+        QCOMPARE(again.WhenFileFails, s.WhenFileFails);
+        QCOMPARE(s.FilesAtOnce, int16_t(control == kFilesAtOnceList ? index : 0));
+        QCOMPARE(s.WhenFileFails, int16_t(control == kWhenFailsList ? index : 0));
+    }
+
+    // The NOTE line says what is really written before OK: a bitrate the frequency cannot
+    // carry shows as the nearest one it can, with the channels and the frequency it speaks
+    // of; the status bar's summary follows the choice as it is made.
+    void theNoteAndTheSummaryShowTheBitrateReallyWritten_data()
+    {
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("freq");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("192 at 8000 Hz") << 13 << 1 << 1
+            << "NOTE: A Mono 8000 Hz MP3 is written at 64 kbit/s, the nearest to 192 kbit/s at 8000 Hz."
+            << "  MP3:  CBR  64 kbps;  8000 Hz; Mono; Speech Band;";
+        QTest::newRow("320 at 22050 Hz") << 16 << 5 << 2
+            << "NOTE: A Stereo 22050 Hz MP3 is written at 160 kbit/s, the nearest to 320 kbit/s at 22050 Hz."
+            << "  MP3:  CBR 160 kbps; 22050 Hz; Stereo; Speech Band;";
+        QTest::newRow("8 at 44100 Hz") << 0 << 8 << 3
+            << "NOTE: A Joint Stereo 44100 Hz MP3 is written at 32 kbit/s, the nearest to 8 kbit/s at 44100 Hz."
+            << "  MP3:  CBR  32 kbps; 44100 Hz; Joint Stereo; Speech Band;";
+        QTest::newRow("64 at 12000 Hz") << 7 << 3 << 0
+            << "NOTE: A Stereo 12000 Hz MP3 is written at 64 kbit/s."
+            << "  MP3:  CBR  64 kbps; 12000 Hz; Automatic Channel; Speech Band;";
+        QTest::newRow("128 automatic") << 11 << 0 << 0
+            << "NOTE: A Stereo 44100 Hz file is written at 128 kbit/s; at other frequencies it may differ."
+            << "  MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel; Speech Band;";
+        QTest::newRow("48 automatic") << 5 << 0 << 1
+            << "NOTE: A Mono 44100 Hz file is written at 48 kbit/s."
+            << "  MP3:  CBR  48 kbps; Automatic Frequency; Mono; Speech Band;";
+    }
+    void theNoteAndTheSummaryShowTheBitrateReallyWritten()
+    {
+        QFETCH(int, bits);
+        QFETCH(int, freq);
+        QFETCH(int, channel);
+        QFETCH(QString, note);
+        QFETCH(QString, summary);
+        EncoderSettings s = Settings(int16_t(bits), int16_t(freq), int16_t(channel), "/out/");
+        {
+            COption d(s, m_loc);
+            Open(d);
+            QCOMPARE(Note(d)->text(), note); // as it opens
+            QCOMPARE(Note(d)->accessibleName(), note);
+        }
+        EncoderSettings other = Settings(11, 8, 2, "/out/");
+        COption d(other, m_loc);
+        QSignalSpy summaries(&d, &COption::SummaryChanged);
+        Open(d);
+        List(d, kFrequencyList)->setCurrentIndex(freq);
+        List(d, kChannelList)->setCurrentIndex(channel);
+        List(d, kBitrateList)->setCurrentIndex(bits);
+        QCOMPARE(Note(d)->text(), note); // as the choice is made
+        QVERIFY(!summaries.isEmpty());
+        QCOMPARE(summaries.last().at(0).toString(), summary);
+        Button(d, kCancel)->click();
+        QCOMPARE(other.LameBits, int16_t(11)); // the preview stores nothing
+    }
+
     void showOptionsDialogRunsModallyAndReportsAReset()
     {
         ScriptedBoxes boxes(IDYES);
         EncoderSettings s = Settings(3, 2, 2, "/old/");
-        int resets = 0;
+        QStringList summaries;
         WhenModalIsUp<COption>([](COption& d) {
             qobject_cast<QPushButton*>(d.GetDlgItem(kReset))->click();
             qobject_cast<QPushButton*>(d.GetDlgItem(kCancel))->click();
         });
-        const int result = ShowOptionsDialog(nullptr, s, [&] { ++resets; });
+        const int result = ShowOptionsDialog(nullptr, s, [&](const QString& summary) { summaries << summary; });
         QCOMPARE(result, int(QDialog::Rejected));
-        QCOMPARE(resets, 1);
+        QCOMPARE(summaries.size(), 1);
+        QCOMPARE(summaries.front(), QString("  MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel; Speech Band;"));
         QCOMPARE(s.LameBits, int16_t(11));
         QCOMPARE(s.DesDir, Locations().defaultOutput);
         QVERIFY(QString::fromStdString(Locations().configIni).startsWith(QString::fromStdString(m_dir.path())));

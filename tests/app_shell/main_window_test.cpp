@@ -53,7 +53,7 @@ void MainWindowTest::firstStartTakesTheDefaults()
     QCOMPARE(list->GetSortKeys()[0].column, 0);
     QVERIFY(list->GetSortKeys()[0].ascending != 0);
     QCOMPARE(window->StatusPane(0)->text(), QString("No file"));
-    QCOMPARE(window->StatusPane(2)->text(), QString("  MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel;"));
+    QCOMPARE(window->StatusPane(2)->text(), QString("  MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel; Speech Band;"));
     QCOMPARE(window->StatusPane(2)->toolTip(), window->StatusPane(2)->text());
     QVERIFY(QFile::exists(QString::fromStdString(Locations().configIni)));
 
@@ -192,11 +192,17 @@ void MainWindowTest::foldersGiveTheirMediaFilesRecursively()
     }
     QVERIFY(root.mkpath("album/folder.mp4")); // a folder is searched, never listed
 
-    const std::vector<std::string> files = ExpandFolders({root.filePath("album"), "/elsewhere/odd name.wav"});
+    std::vector<std::string> files;
+    QStringList subfolders;
+    for (const InputFile& file : ExpandFolders({root.filePath("album"), "/elsewhere/odd name.wav"})) {
+        files.push_back(file.path);
+        subfolders << QString::fromStdString(file.subfolder);
+    }
 
     const std::vector<std::string> expected = {dir / "album/A.M4A", dir / "album/b.mp4", dir / "album/disc 2/c.m4b",
                                                "/elsewhere/odd name.wav"};
     QCOMPARE(files, expected);
+    QCOMPARE(subfolders, (QStringList{"", "", "disc 2/", ""}));
 }
 
 void MainWindowTest::statusPanesShareTheBar_data()
@@ -204,7 +210,7 @@ void MainWindowTest::statusPanesShareTheBar_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("whole");
     QTest::newRow("wide") << 1600 << true;
-    QTest::newRow("1000 px") << 1000 << true;
+    QTest::newRow("1100 px") << 1100 << true;
     QTest::newRow("narrow") << 640 << false;
     QTest::newRow("very narrow") << 320 << false;
 }

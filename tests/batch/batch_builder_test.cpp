@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -104,38 +105,56 @@ TEST(BatchBuilder, OneTaskPerReadableFileInListOrder)
     EXPECT_EQ(prog->m_overallTotal.load(), total);
 }
 
+// Destinations follow the settings' folder tree and skipping, as tonvera-cli's --tree and
+// --skip-existing do.
 TEST(BatchBuilder, SubfoldersAreCreatedAndExistingMp3sAreLeftOutWhenAsked)
 {
     TempDir dir;
-    EncoderSettings settings;
-    settings.DesDir = dir / "out/";
     ASSERT_TRUE(CreateFolderTree(dir / "out/a/"));
     std::ofstream(dir / "out/a/done.mp3").put('x');
+    std::ofstream(dir / "out/top.mp3").put('x');
     const std::vector<ListedFile> files = {
         {"/music/a/", "done.mp4", Entry(44100, 2, 1000), "a/"},
         {"/music/a/b/", "new.mp4", Entry(44100, 2, 1000), "a/b/"},
         {"/music/", "top.mp4", Entry(44100, 2, 1000)},
     };
-    for (const bool skipExisting : {false, true}) {
+    struct Case {
+        bool tree, skip;
+        std::vector<std::string> destinations; // below out/
+        std::vector<std::string> existing;
+    };
+    // Without the tree every MP3 goes to out/ itself, where only top.mp3 exists; the engine
+    // picks " (2)" later for a name that is taken.
+    const Case cases[] = {
+        {false, false, {"done.mp3", "new.mp3", "top.mp3"}, {}},
+        {false, true, {"done.mp3", "new.mp3"}, {"top.mp4"}},
+        {true, false, {"a/done.mp3", "a/b/new.mp3", "top.mp3"}, {}},
+        {true, true, {"a/b/new.mp3"}, {"done.mp4", "top.mp4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tree " << c.tree << ", skip " << c.skip);
+        EncoderSettings settings;
+        settings.DesDir = dir / "out/";
+        settings.KeepFolderTree = c.tree;
+        settings.SkipExisting = c.skip;
         auto prog = std::make_shared<CConvProg>(nullptr, std::make_shared<MessageQueue>([](Message&) {}));
         std::vector<ListedFile> existing;
 
-        const size_t added = BuildBatch(*prog, files, settings, skipExisting ? &existing : nullptr);
+        const size_t added = BuildBatch(*prog, files, settings, &existing);
 
-        std::vector<std::string> destinations;
+        std::vector<std::string> destinations, expected, existingNames;
         for (const CConversionTask& task : prog->m_tasks)
             destinations.push_back(task.m_destination);
-        std::vector<std::string> expected = {dir / "out/a/b/new.mp3", dir / "out/top.mp3"};
-        if (!skipExisting)
-            expected.insert(expected.begin(), dir / "out/a/done.mp3"); // the engine picks " (2)" later
+        for (const std::string& below : c.destinations)
+            expected.push_back(dir / ("out/" + below));
+        for (const ListedFile& file : existing)
+            existingNames.push_back(file.name);
         EXPECT_EQ(added, expected.size());
-        EXPECT_EQ(destinations, expected) << "skip existing: " << skipExisting;
-        EXPECT_EQ(existing.size(), skipExisting ? 1u : 0u);
+        EXPECT_EQ(destinations, expected);
+        EXPECT_EQ(existingNames, c.existing);
         EXPECT_EQ(prog->m_overallTotal.load(), 1000u * expected.size()) << "a file left out adds nothing to the total";
-        if (skipExisting) {
-            EXPECT_EQ(existing[0].name, "done.mp4");
-        }
-        EXPECT_TRUE(IsFolder(dir / "out/a/b/")) << "the subfolder is created";
+        EXPECT_EQ(IsFolder(dir / "out/a/b/"), c.tree) << "the subfolder is created with the tree only";
+        std::filesystem::remove_all(dir / "out/a/b");
     }
 }
 

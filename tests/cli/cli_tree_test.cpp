@@ -3,6 +3,7 @@
 #include "fixtures.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -99,6 +100,41 @@ TEST_F(CliTree, WithoutTreeEveryMp3GoesToTheOutputFolderItself)
 
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(FilesBelow(flat), (std::set<std::string>{"01 a.mp3", "top.mp3", "02 b.mp3"}));
+}
+
+// Config.ini's choices, as the desktop program's Options save them, act as the switches.
+TEST_F(CliTree, ConfigIniKeepsTheTreeAndSkipsWhatExistsLikeTheSwitches)
+{
+    fs::remove(out + "/live/set/02 b.mp3");
+    std::ofstream(cli.ConfigIni()) << "[OUTPUT]\nKeepFolderTree=1\nSkipExisting=1\n";
+
+    const CliResult again = cli.Run(Args({}));
+
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(Lines(again.out), (std::vector<std::string>{out + "/live/set/02 b.mp3"}));
+    EXPECT_EQ(FilesBelow(out), layout);
+}
+
+// --full-band leaves the band limit out, once or saved for good; by default a 12 kHz tone
+// loses about 13 dB.
+TEST(CliBand, FullBandKeepsA12kHzToneThatTheDefaultTakesDown)
+{
+    CliRunner cli;
+    const std::string tone = MakeToneMp4(cli.Home() + "/tone.mp4", 12000);
+    ASSERT_FALSE(tone.empty());
+    const double sourceDb = MeanLevelDb(tone);
+
+    const CliResult speech = cli.Run({"-q", "-b", "320", "-o", cli.Home() + "/speech", tone});
+    const CliResult full = cli.Run({"-q", "-b", "320", "--full-band", "--save", "-o", cli.Home() + "/full", tone});
+    const CliResult saved = cli.Run({"-q", "-b", "320", "-o", cli.Home() + "/saved", tone});
+
+    ASSERT_EQ(speech.status, 0) << speech.err;
+    ASSERT_EQ(full.status, 0) << full.err;
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_LT(MeanLevelDb(cli.Home() + "/speech/tone.mp3"), sourceDb - 9.0);
+    EXPECT_NEAR(MeanLevelDb(cli.Home() + "/full/tone.mp3"), sourceDb, 1.0);
+    EXPECT_NEAR(MeanLevelDb(cli.Home() + "/saved/tone.mp3"), sourceDb, 1.0) << "FullBand=1 in Config.ini";
+    EXPECT_NE(FileContents(cli.ConfigIni()).find("FullBand=1"), std::string::npos);
 }
 
 } // namespace

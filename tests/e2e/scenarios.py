@@ -426,7 +426,7 @@ def _set_64_mono(ctx, app):
     _choose(app, dialog, re.compile(r"^\s*Mono$"))
     app.press(_button(app, dialog, r"^ok$"))
     app.program.window_gone("Options")
-    wait_until(lambda: app.summary() == "MP3:  CBR  64 kbps; Automatic Frequency; Mono;", 30,
+    wait_until(lambda: app.summary() == "MP3:  CBR  64 kbps; Automatic Frequency; Mono; Speech Band;", 30,
                f"pane 2 to show the new settings (was {default_summary!r})")
 
 
@@ -455,7 +455,7 @@ def options_reset(ctx):
     wait_until(lambda: re.search(r"^\s*128 kbits per second$", bitrate.name or "") and
                re.search(r"^\s*Automatic", channel.name or ""), 30, "the lists to show the defaults")
     app.press(_button(app, dialog, r"^cancel$"))
-    wait_until(lambda: app.summary() == "MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel;",
+    wait_until(lambda: app.summary() == "MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel; Speech Band;",
                30, "pane 2 to show the defaults after Reset")
 
 

@@ -4,6 +4,7 @@
 #include "fixtures.h"
 #include "temp_dir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ struct FormatCase {
     int16_t lameBits;
     int kbps;
     std::vector<std::string> chain;
-    std::vector<std::string> warnings = {}; // libsox's own, through the log
+    std::string note = {}; // a line the log must hold at LogInfo
 };
 
 AacFixture Source(int rate, int channels)
@@ -60,10 +61,14 @@ TEST(Conversion, SourceBecomesConstantBitrateTaggedMp3OfTheRequestedFormat)
          {"input", "rate 22050", "lowpass 7000", "highpass 100", "output"}},
         {"six48", Source(48000, 6), false, 2, 32000, 11, 128,
          {"input", "channels 2", "rate 32000", "lowpass 7000", "highpass 100", "output"}},
-        // A low-pass at 7000 Hz is above the Nyquist frequency of 8000 Hz: libsox refuses it.
+        // A low-pass at 7000 Hz is above the Nyquist frequency of 8000 Hz: it is left out,
+        // and the log says so in its own words.
         {"stereo44-to-8k", Source(44100, 2), false, 2, 8000, 3, 32,
          {"input", "rate 8000", "highpass 100", "output"},
-         {"libsox lowpass: frequency must be less than half the sample-rate (Nyquist rate)"}},
+         "An MP3 at 8000 Hz holds no sound above 4000 Hz, so the low-pass filter at 7000 Hz is left out."},
+        {"mono22-to-12k", Source(22050, 1), false, 1, 12000, 3, 32,
+         {"input", "rate 12000", "highpass 100", "output"},
+         "An MP3 at 12000 Hz holds no sound above 6000 Hz, so the low-pass filter at 7000 Hz is left out."},
     };
     TempDir out;
     for (const FormatCase& c : cases) {
@@ -91,7 +96,9 @@ TEST(Conversion, SourceBecomesConstantBitrateTaggedMp3OfTheRequestedFormat)
         EXPECT_TRUE(harness.Outcome().encoderStarted && harness.Outcome().encoderEnded);
         EXPECT_TRUE(harness.State().m_running) << "nothing failed";
         EXPECT_TRUE(harness.LinesAt(LogError).empty());
-        EXPECT_EQ(harness.LinesAt(LogWarning), c.warnings);
+        EXPECT_EQ(harness.LinesAt(LogWarning), std::vector<std::string>{}) << "nothing in libsox's words";
+        const std::vector<std::string> info = harness.LinesAt(LogInfo);
+        EXPECT_EQ(std::count(info.begin(), info.end(), c.note), c.note.empty() ? 0 : 1);
         EXPECT_EQ(task->EffectChain(), c.chain);
 
         const std::string probe = ProbeAudioStream(destination);

@@ -3,6 +3,7 @@
 #include "file_bytes.h"
 #include "temp_dir.h"
 
+#include "platform/ini_file.h"
 #include "platform/message_box.h"
 
 #include <cstdlib>
@@ -57,16 +58,24 @@ TEST(EncoderSettings, DeriveOutputFormat)
 
 TEST(EncoderSettings, Summary)
 {
-    struct Case { int16_t bits, freq, channel; const char* expected; };
-    for (const Case& c : {Case{11, 0, 0, "  MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel;"},
-                          Case{0, 1, 1, "  MP3:  CBR   8 kbps;  8000 Hz; Mono;"},
-                          Case{16, 8, 2, "  MP3:  CBR 320 kbps; 44100 Hz; Stereo;"},
-                          Case{12, 0, 3, "  MP3:  CBR 160 kbps; Automatic Frequency; Joint Stereo;"},
-                          Case{11, 5, 7, "  MP3:  CBR 128 kbps; 22050 Hz;"}}) {
+    struct Case { int16_t bits, freq, channel; bool fullBand; const char* expected; };
+    for (const Case& c :
+         {Case{11, 0, 0, false, "  MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel; Speech Band;"},
+          Case{0, 1, 1, false, "  MP3:  CBR   8 kbps;  8000 Hz; Mono; Speech Band;"},
+          Case{16, 8, 2, true, "  MP3:  CBR 320 kbps; 44100 Hz; Stereo; Full Band;"},
+          Case{12, 0, 3, false, "  MP3:  CBR 160 kbps; Automatic Frequency; Joint Stereo; Speech Band;"},
+          Case{11, 5, 7, false, "  MP3:  CBR 128 kbps; 22050 Hz; Speech Band;"},
+          // What is written, not what was chosen: the chosen frequency cannot carry more.
+          Case{13, 1, 2, false, "  MP3:  CBR  64 kbps;  8000 Hz; Stereo; Speech Band;"},
+          Case{16, 5, 0, true, "  MP3:  CBR 160 kbps; 22050 Hz; Automatic Channel; Full Band;"},
+          Case{0, 8, 1, false, "  MP3:  CBR  32 kbps; 44100 Hz; Mono; Speech Band;"},
+          // The automatic frequency follows each file: the chosen bitrate stands.
+          Case{16, 0, 0, false, "  MP3:  CBR 320 kbps; Automatic Frequency; Automatic Channel; Speech Band;"}}) {
         EncoderSettings s;
         s.LameBits = c.bits;
         s.Freq = c.freq;
         s.LameChannel = c.channel;
+        s.FullBand = c.fullBand;
         EXPECT_EQ(SettingsSummary(s), c.expected);
     }
 }
@@ -223,6 +232,41 @@ TEST(EncoderSettings, FilesAtOnceFollowsTheProcessorsWhenAutomatic)
     }
 }
 
+// The folder tree, skipping and the band: each reads back as saved, in the section it
+// belongs to, and a Config.ini from before them reads as the defaults (off).
+TEST(EncoderSettings, OutputChoicesAndBandReadBackAndDefaultToOff)
+{
+    TempDir dir;
+    const std::string ini = dir / "Config.ini";
+    std::ofstream(ini) << "[OUTPUT]\nDesDir=/music/\n[MP3]\nLameBits=9\nLameChannel=1\nFreq=5\n";
+    EncoderSettings older;
+    older.KeepFolderTree = older.SkipExisting = older.FullBand = true;
+    ASSERT_TRUE(LoadSettings(older, ini, "/default/"));
+    EXPECT_FALSE(older.KeepFolderTree);
+    EXPECT_FALSE(older.SkipExisting);
+    EXPECT_FALSE(older.FullBand);
+
+    struct Case { bool tree, skip, full; };
+    for (const Case& c : {Case{true, false, false}, Case{false, true, false}, Case{false, false, true},
+                          Case{true, true, true}, Case{false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.tree << c.skip << c.full);
+        EncoderSettings saved;
+        saved.DesDir = "/music/";
+        saved.KeepFolderTree = c.tree;
+        saved.SkipExisting = c.skip;
+        saved.FullBand = c.full;
+        ASSERT_TRUE(SaveSettings(saved, ini));
+        EXPECT_EQ(GetPrivateProfileInt("OUTPUT", "KeepFolderTree", -1, ini), c.tree ? 1 : 0);
+        EXPECT_EQ(GetPrivateProfileInt("OUTPUT", "SkipExisting", -1, ini), c.skip ? 1 : 0);
+        EXPECT_EQ(GetPrivateProfileInt("MP3", "FullBand", -1, ini), c.full ? 1 : 0);
+        EncoderSettings loaded;
+        ASSERT_TRUE(LoadSettings(loaded, ini, "/default/"));
+        EXPECT_EQ(loaded.KeepFolderTree, c.tree);
+        EXPECT_EQ(loaded.SkipExisting, c.skip);
+        EXPECT_EQ(loaded.FullBand, c.full);
+    }
+}
+
 // A Config.ini written before joint stereo existed keeps its meaning.
 TEST(EncoderSettings, ConfigWithoutJointStereoReadsAsBefore)
 {
@@ -237,7 +281,7 @@ TEST(EncoderSettings, ConfigWithoutJointStereoReadsAsBefore)
         ASSERT_TRUE(LoadSettings(s, ini, "/default/"));
         EXPECT_EQ(s.LameChannel, c.channel);
         EXPECT_FALSE(WantsJointStereo(s));
-        EXPECT_EQ(SettingsSummary(s), std::string("  MP3:  CBR  96 kbps; 22050 Hz;") + c.summaryEnd);
+        EXPECT_EQ(SettingsSummary(s), std::string("  MP3:  CBR  96 kbps; 22050 Hz;") + c.summaryEnd + " Speech Band;");
     }
 }
 
@@ -251,7 +295,7 @@ TEST(EncoderSettings, FirstStartCreatesAnEmptyConfigAndKeepsTheDefaults)
     EXPECT_EQ(l.configIni, dir / "config/Tonvera/Config.ini");
     ASSERT_TRUE(std::filesystem::exists(l.configIni));
     EXPECT_EQ(std::filesystem::file_size(l.configIni), 0u);
-    EXPECT_EQ(SettingsSummary(), "  MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel;");
+    EXPECT_EQ(SettingsSummary(), "  MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel; Speech Band;");
     EXPECT_EQ(g_settings.DesDir, dir / "Music/");
 
     g_settings.LameBits = 12;

@@ -1,6 +1,8 @@
 #include "fixtures.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <sys/wait.h>
@@ -90,4 +92,20 @@ long DecodedMp3Frames(const std::string& path)
         return -1;
     const long ch = std::stol(channels.out);
     return ch > 0 ? static_cast<long>(bytes) / (2 * ch) : -1;
+}
+
+std::string MakeToneMp4(const std::string& path, int hz)
+{
+    const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=" + std::to_string(hz) +
+                                ":sample_rate=44100:duration=3 -af volume=0.5 -c:a aac -b:a 192k -ac 1 " +
+                                ShellQuote(path);
+    return RunCommand(command).status == 0 ? path : std::string();
+}
+
+double MeanLevelDb(const std::string& path)
+{
+    const CommandResult r = RunCommand("ffmpeg -nostdin -v info -ss 0.5 -t 2 -i " + ShellQuote(path) +
+                                       " -af volumedetect -f null - 2>&1");
+    const size_t at = r.out.find("mean_volume:");
+    return at == std::string::npos ? NAN : std::strtod(r.out.c_str() + at + 12, nullptr);
 }

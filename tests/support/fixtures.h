@@ -17,6 +17,14 @@ struct AacFixture {
 // or an empty string when ffmpeg failed.
 std::string MakeAacMp4(const std::string& path, const AacFixture& fixture);
 
+// Writes a mono AAC file of three seconds holding one sine tone at half of full scale,
+// at a bitrate that keeps 12 kHz; returns its path, or an empty string when ffmpeg failed.
+std::string MakeToneMp4(const std::string& path, int hz);
+
+// The mean level of a file's sound in dB below full scale, measured by ffmpeg from 0.5 s
+// to 2.5 s (the filters and the encoder settle before); NAN when it cannot be measured.
+double MeanLevelDb(const std::string& path);
+
 // Runs a command through the shell and returns its exit status and standard output.
 struct CommandResult {
     int status = -1;
