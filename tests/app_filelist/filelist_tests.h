@@ -56,6 +56,7 @@ private slots:
     void renameRefusalsKeepBothFiles_data();
     void renameRefusalsKeepBothFiles();
     void renameChangesTheFileOnDisk();
+    void renameFollowsItsRowThroughALoad();
     void openRefusesASpecialFile();
     void openOfAMissingFileOffersRemoval_data();
     void openOfAMissingFileOffersRemoval();
