@@ -11,12 +11,16 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 // Rows appended in one go: a loader batch, and small enough that the window keeps
 // answering input while a large load arrives.
 constexpr size_t kAppendRows = FileLoader::kBatchRows;
+// How long a new choice of files waits for the load it replaces to end; a load still
+// reading after that ends on its own, and the new files follow it.
+constexpr uint32_t kStopWaitMs = 500;
 
 const char* const kLoadingCaption = "Loading files, this may takes up to minutes, please wait...";
 const char* const kLoadError = "An Error Occurred While Loading Files!";
@@ -84,19 +88,27 @@ void FileListPanel::ConnectSelection()
 
 void FileListPanel::ChooseAndAddFiles()
 {
-    if (IsLoading())
-        return;
-    const QStringList paths = QFileDialog::getOpenFileNames(
-        m_window, QStringLiteral("Add Files"), QString(),
-        QStringLiteral("MP4 audio (*.mp4 *.m4a *.m4b);;All files (*)"));
-    if (!paths.isEmpty())
-        AddFiles(paths);
+    // A new choice replaces the load that runs; the files it has read stay listed.
+    StopLoading(kStopWaitMs);
+    QFileDialog dialog(m_window, QStringLiteral("Add Files"), QString(),
+                       QStringLiteral("MP4 audio (*.mp4 *.m4a *.m4b);;All files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setDefaultSuffix(QStringLiteral("mp4"));
+    const QPointer<FileListPanel> alive(this);
+    if (dialog.exec() == QDialog::Accepted && alive)
+        AddFiles(dialog.selectedFiles());
 }
 
 void FileListPanel::AddFiles(const QStringList& paths)
 {
-    if (IsLoading() || paths.isEmpty())
+    if (paths.isEmpty())
         return;
+    if (IsLoading()) {
+        // Files handed over or dropped during a load are read once it has ended.
+        m_queued << paths;
+        return;
+    }
     std::vector<std::string> native;
     native.reserve(size_t(paths.size()));
     for (const QString& path : paths)
@@ -111,8 +123,14 @@ void FileListPanel::AddFiles(const QStringList& paths)
         m_window->setWindowTitle(QString::fromLatin1(kLoadingCaption));
     }
     if (m_busy)
-        m_busy->Begin([loader = m_loader] { return loader->CurrentPath(); }, [loader = m_loader] { loader->RequestStop(); });
+        m_busy->Begin([loader = m_loader] { return loader->CurrentPath(); }, [this] { RequestStop(); });
     emit LoadingChanged(true);
+}
+
+void FileListPanel::RequestStop()
+{
+    m_queued.clear();
+    m_loader->RequestStop();
 }
 
 void FileListPanel::OnRowsReady(const std::vector<FileRow>& rows)
@@ -177,7 +195,9 @@ void FileListPanel::FinishLoad()
     emit TotalsChanged();
     emit SelectionChanged();
     emit LoadingChanged(false);
-    if (!m_loadError.isEmpty())
+    const QString error = m_loadError;
+    AddFiles(std::exchange(m_queued, {}));
+    if (!error.isEmpty())
         ShowMessageBox(kLoadError, MB_OK | MB_ICONERROR);
 }
 
@@ -190,7 +210,7 @@ bool FileListPanel::StopLoading(uint32_t waitMs)
 {
     if (!IsLoading())
         return true;
-    m_loader->RequestStop();
+    RequestStop();
     if (!m_loader->Wait(waitMs))
         return false;
     // The thread has ended and handed over its last rows: take them in now.

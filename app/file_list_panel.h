@@ -29,8 +29,10 @@ public:
     FileListPanel(CReportCtrl* list, QWidget* window, FileReader reader, QObject* parent = nullptr);
     ~FileListPanel() override;
 
-    void ChooseAndAddFiles();                // open-file dialog on the UI thread, then AddFiles
-    void AddFiles(const QStringList& paths); // loader thread + busy dialog; refused while a load runs
+    // Stops a running load, then asks for files in the open-file dialog and adds them.
+    void ChooseAndAddFiles();
+    // Loader thread + busy dialog; during a load the paths wait for it to end.
+    void AddFiles(const QStringList& paths);
     void OpenSelected();
     void ShowPropertiesOfSelected();
     void RenameSelected();                   // opens the in-place editor
@@ -38,7 +40,9 @@ public:
     void SelectAll();
     std::vector<ListedFile> Files(bool selectedOnly) const;
     bool IsLoading() const;
-    bool StopLoading(uint32_t waitMs);       // bounded; false when the loader did not end
+    // Stops the load and drops the paths waiting for it; bounded, false when the loader
+    // did not end in time (it then ends on its own).
+    bool StopLoading(uint32_t waitMs);
     QString TotalsText() const;              // status pane 0 text
     QString SelectionText() const;           // status pane 1 text
 
@@ -54,6 +58,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void RequestStop();
     void OnRowsReady(const std::vector<FileRow>& rows);
     void AppendPendingRows();
     void OnLoaderFinished(const QString& error);
@@ -72,6 +77,7 @@ private:
     QPointer<CBusyDialog> m_busy; // a child of the window, which may go first
     QTimer* m_appendTimer = nullptr;
     std::deque<FileRow> m_pending;
+    QStringList m_queued; // paths given during the load, read after it
     bool m_loaderDone = true;
     QString m_loadError;
     QString m_windowTitle;

@@ -40,7 +40,8 @@ private slots:
     void rowsLandRightUnderSortAndRemoveDuringALoad();
     void cancelStopsTheLoad_data();
     void cancelStopsTheLoad();
-    void aNewLoadIsRefusedWhileOneRuns();
+    void aLoadAskedForDuringALoadFollowsIt();
+    void addFilesReplacesARunningLoad();
     void removeAndSelectAllNeverStopALoad();
     void anErrorClearsEveryFlag();
     void shortLoadNeverShowsTheBusyWindow();
