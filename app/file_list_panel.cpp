@@ -18,9 +18,6 @@ namespace {
 // Rows appended in one go: a loader batch, and small enough that the window keeps
 // answering input while a large load arrives.
 constexpr size_t kAppendRows = FileLoader::kBatchRows;
-// How long a new choice of files waits for the load it replaces to end; a load still
-// reading after that ends on its own, and the new files follow it.
-constexpr uint32_t kStopWaitMs = 500;
 
 const char* const kLoadingCaption = "Loading files, this may takes up to minutes, please wait...";
 const char* const kLoadError = "An Error Occurred While Loading Files!";
@@ -89,7 +86,7 @@ void FileListPanel::ConnectSelection()
 void FileListPanel::ChooseAndAddFiles()
 {
     // A new choice replaces the load that runs; the files it has read stay listed.
-    StopLoading(kStopWaitMs);
+    StopLoading(kReplaceWaitMs);
     QFileDialog dialog(m_window, QStringLiteral("Add Files"), QString(),
                        QStringLiteral("MP4 audio (*.mp4 *.m4a *.m4b);;All files (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -24,6 +24,10 @@ class QWidget;
 class FileListPanel : public QObject {
     Q_OBJECT
 public:
+    // How long a new choice of files waits for the load it replaces to end; a load still
+    // reading after that ends on its own, and the new files follow it.
+    static constexpr uint32_t kReplaceWaitMs = 500;
+
     FileListPanel(CReportCtrl* list, QWidget* window, QObject* parent = nullptr);
     // With another reader of files in place of the real one (tests and benchmarks).
     FileListPanel(CReportCtrl* list, QWidget* window, FileReader reader, QObject* parent = nullptr);

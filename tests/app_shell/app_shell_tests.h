@@ -32,6 +32,8 @@ private slots:
     void contextMenuHasItsDefaultItem();
     void convertSelectedWithNothingSelectedOnlyMakesTheFolder();
     void foldersGiveTheirMediaFilesRecursively();
+    void dropsAddFilesAndFolders();
+    void addFolderListsItsAudioFiles();
     void statusPanesShareTheBar_data();
     void statusPanesShareTheBar();
     void shareWidths_data();
