@@ -1,5 +1,5 @@
-// CKIROApp: the start of the desktop program. One instance runs per user; a later start
-// hands its files to the running one, brings it to the front and ends.
+// CKIROApp: the start of the desktop program. One instance runs per user and display; a
+// later start hands its files to the running one, brings it to the front and ends.
 #include "app/main_window.h"
 #include "app/main_window_signals.h"
 #include "app/single_instance.h"
@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     QStringList files = QApplication::arguments();
     files.removeFirst();
 
-    SingleInstance instance("tonvera");
+    SingleInstance instance(InstanceName("tonvera"));
     switch (instance.Start(files)) {
     case SingleInstance::Role::Secondary:
         return 0;

@@ -19,6 +19,7 @@ private slots:
     void secondStartHandsItsFilesToTheFirst();
     void lockLeftByACrashIsTakenOver();
     void liveLockWithoutAnAnswerFails();
+    void eachDisplayRunsItsOwnInstance();
 };
 
 class MainWindowTest : public QObject {
