@@ -100,6 +100,8 @@ bool CAboutDlg::OnInitDialog()
         version->setText(QString("Version %1").arg(TONVERA_VERSION));
         version->setAccessibleName(version->text());
     }
+    if (auto* licence = qobject_cast<QLabel*>(GetDlgItem(kFirstLicence)))
+        licence->setText(QStringLiteral(TONVERA_LICENSE));
     for (int id = kFirstLicence; id <= kLastLicence; ++id) {
         if (QWidget* licence = GetDlgItem(id))
             licence->setAccessibleName(QString("%1 license: %2")

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QStringList>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -31,6 +32,11 @@ int RunMainWindow(SingleInstance& instance, const QStringList& files)
 
 int main(int argc, char** argv)
 {
+    // Answered without a display, as a command-line tool would.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("tonvera" TONVERA_VERSION_TEXT, stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Quelmont Corporation");
     QApplication::setApplicationName("Tonvera");
