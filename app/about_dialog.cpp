@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QStyle>
@@ -14,7 +15,10 @@
 
 namespace {
 
-enum ControlId : int { kOk = 1, kLink = 1141, kVersion = 1142 };
+enum ControlId : int { kOk = 1, kLink = 1141, kVersion = 1142, kFirstLicence = 1143, kLastLicence = 1148 };
+
+// What a screen reader says for each licence: the part it belongs to, then the licence.
+const char* const kLicensed[] = {"Tonvera", "FAAD2", "LAME", "libsox", "TagLib", "Qt"};
 
 // The program's own icon when it has one, else a theme icon for audio, else the style's.
 QIcon ProductIcon()
@@ -81,6 +85,8 @@ bool CAboutDlg::OnInitDialog()
         if (label->accessibleName().isEmpty())
             label->setAccessibleName(label->text());
     }
+    for (QGroupBox* group : findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
+        group->setAccessibleName(group->title());
     if (m_icon) {
         const int side = std::min(m_icon->width(), m_icon->height());
         m_icon->setPixmap(ProductIcon().pixmap(QSize(side, side), m_icon->devicePixelRatioF()));
@@ -94,11 +100,21 @@ bool CAboutDlg::OnInitDialog()
         version->setText(QString("Version %1").arg(TONVERA_VERSION));
         version->setAccessibleName(version->text());
     }
-    GetDlgItem(kOk)->setAccessibleName("OK");
+    if (auto* licence = qobject_cast<QLabel*>(GetDlgItem(kFirstLicence)))
+        licence->setText(QStringLiteral(TONVERA_LICENSE));
+    for (int id = kFirstLicence; id <= kLastLicence; ++id) {
+        if (QWidget* licence = GetDlgItem(id))
+            licence->setAccessibleName(QString("%1 license: %2")
+                                           .arg(QLatin1String(kLicensed[id - kFirstLicence]), licence->accessibleName()));
+    }
+    QWidget* ok = GetDlgItem(kOk);
+    ok->setAccessibleName("OK");
     if (CHyperLink* link = Link()) {
         link->setAccessibleName("Homepage: " + link->text());
         link->SetTarget(m_homepage);
     }
+    // Enter presses OK: the first focus is OK's, the link is reached with Tab.
+    ok->setFocus();
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -84,13 +85,16 @@ void FileListPanel::ConnectSelection()
 
 void FileListPanel::ChooseAndAddFiles()
 {
-    if (IsLoading())
-        return;
-    const QStringList paths = QFileDialog::getOpenFileNames(
-        m_window, QStringLiteral("Add Files"), QString(),
-        QStringLiteral("MP4 audio (*.mp4 *.m4a *.m4b);;All files (*)"));
-    if (!paths.isEmpty())
-        AddFiles(paths);
+    // A new choice replaces the load that runs; the files it has read stay listed.
+    StopLoading(kReplaceWaitMs);
+    QFileDialog dialog(m_window, QStringLiteral("Add Files"), QString(),
+                       QStringLiteral("MP4 audio (*.mp4 *.m4a *.m4b);;All files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setDefaultSuffix(QStringLiteral("mp4"));
+    const QPointer<FileListPanel> alive(this);
+    if (dialog.exec() == QDialog::Accepted && alive)
+        AddFiles(dialog.selectedFiles());
 }
 
 void FileListPanel::AddFiles(const QStringList& paths)
@@ -104,8 +108,13 @@ void FileListPanel::AddFiles(const QStringList& paths)
 
 void FileListPanel::AddFiles(std::vector<InputFile> files)
 {
-    if (IsLoading() || files.empty())
+    if (files.empty())
         return;
+    if (IsLoading()) {
+        // Files handed over or dropped during a load are read once it has ended.
+        m_queued.insert(m_queued.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
+        return;
+    }
     if (!m_loader->Start(std::move(files)))
         return;
     m_files.SetLoading(true);
@@ -116,8 +125,14 @@ void FileListPanel::AddFiles(std::vector<InputFile> files)
         m_window->setWindowTitle(QString::fromLatin1(kLoadingCaption));
     }
     if (m_busy)
-        m_busy->Begin([loader = m_loader] { return loader->CurrentPath(); }, [loader = m_loader] { loader->RequestStop(); });
+        m_busy->Begin([loader = m_loader] { return loader->CurrentPath(); }, [this] { RequestStop(); });
     emit LoadingChanged(true);
+}
+
+void FileListPanel::RequestStop()
+{
+    m_queued.clear();
+    m_loader->RequestStop();
 }
 
 void FileListPanel::OnRowsReady(const std::vector<FileRow>& rows)
@@ -183,7 +198,9 @@ void FileListPanel::FinishLoad()
     emit TotalsChanged();
     emit SelectionChanged();
     emit LoadingChanged(false);
-    if (!m_loadError.isEmpty())
+    const QString error = m_loadError;
+    AddFiles(std::exchange(m_queued, {}));
+    if (!error.isEmpty())
         ShowMessageBox(kLoadError, MB_OK | MB_ICONERROR);
 }
 
@@ -211,7 +228,7 @@ bool FileListPanel::StopLoading(uint32_t waitMs)
 {
     if (!IsLoading())
         return true;
-    m_loader->RequestStop();
+    RequestStop();
     if (!m_loader->Wait(waitMs))
         return false;
     // The thread has ended and handed over its last rows: take them in now.

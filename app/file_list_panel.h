@@ -24,15 +24,21 @@ class QWidget;
 class FileListPanel : public QObject {
     Q_OBJECT
 public:
+    // How long a new choice of files waits for the load it replaces to end; a load still
+    // reading after that ends on its own, and the new files follow it.
+    static constexpr uint32_t kReplaceWaitMs = 500;
+
     FileListPanel(CReportCtrl* list, QWidget* window, QObject* parent = nullptr);
     // With another reader of files in place of the real one (tests and benchmarks).
     FileListPanel(CReportCtrl* list, QWidget* window, FileReader reader, QObject* parent = nullptr);
     ~FileListPanel() override;
 
-    void ChooseAndAddFiles();                // open-file dialog on the UI thread, then AddFiles
+    // Stops a running load, then asks for files in the open-file dialog and adds them.
+    void ChooseAndAddFiles();
     void AddFiles(const QStringList& paths); // files alone, as AddFiles below
-    // Loader thread + busy dialog; refused while a load runs. Each row keeps the file's
-    // subfolder, for the folder structure to be kept below the output folder.
+    // Loader thread + busy dialog; during a load the files wait for it to end. Each row
+    // keeps the file's subfolder, for the folder structure to be kept below the output
+    // folder.
     void AddFiles(std::vector<InputFile> files);
     void OpenSelected();
     void ShowPropertiesOfSelected();
@@ -43,7 +49,9 @@ public:
     // The Status cell of every row that lists the source, with the reason as its tooltip.
     void ShowOutcome(const FileOutcome& outcome);
     bool IsLoading() const;
-    bool StopLoading(uint32_t waitMs);       // bounded; false when the loader did not end
+    // Stops the load and drops the paths waiting for it; bounded, false when the loader
+    // did not end in time (it then ends on its own).
+    bool StopLoading(uint32_t waitMs);
     QString TotalsText() const;              // status pane 0 text
     QString SelectionText() const;           // status pane 1 text
 
@@ -59,6 +67,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void RequestStop();
     void OnRowsReady(const std::vector<FileRow>& rows);
     void AppendPendingRows();
     void OnLoaderFinished(const QString& error);
@@ -79,6 +88,7 @@ private:
     QPointer<CBusyDialog> m_busy; // a child of the window, which may go first
     QTimer* m_appendTimer = nullptr;
     std::deque<FileRow> m_pending;
+    std::vector<InputFile> m_queued; // files given during the load, read after it
     bool m_loaderDone = true;
     QString m_loadError;
     QString m_windowTitle;

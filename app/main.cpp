@@ -1,5 +1,5 @@
-// CKIROApp: the start of the desktop program. One instance runs per user; a later start
-// hands its files to the running one, brings it to the front and ends.
+// CKIROApp: the start of the desktop program. One instance runs per user and display; a
+// later start hands its files to the running one, brings it to the front and ends.
 #include "app/main_window.h"
 #include "app/main_window_signals.h"
 #include "app/single_instance.h"
@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QStringList>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -31,6 +32,11 @@ int RunMainWindow(SingleInstance& instance, const QStringList& files)
 
 int main(int argc, char** argv)
 {
+    // Answered without a display, as a command-line tool would.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("tonvera" TONVERA_VERSION_TEXT, stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Quelmont Corporation");
     QApplication::setApplicationName("Tonvera");
@@ -41,7 +47,7 @@ int main(int argc, char** argv)
     QStringList files = QApplication::arguments();
     files.removeFirst();
 
-    SingleInstance instance("tonvera");
+    SingleInstance instance(InstanceName("tonvera"));
     switch (instance.Start(files)) {
     case SingleInstance::Role::Secondary:
         return 0;

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/about_dialog.h"
+#include "app/dropped_paths.h"
 #include "app/file_list_panel.h"
 #include "app/main_window_files.h"
 #include "app/options_dialog.h"
@@ -9,12 +10,14 @@
 #include "batch/batch_builder.h"
 #include "platform/folders.h"
 #include "settings/encoder_settings.h"
+#include "ui/folder_dialog.h"
 #include "ui/report/list_busy.h"
 #include "ui/report/report_ctrl.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
@@ -42,6 +45,8 @@ struct CommandEntry {
 
 const CommandEntry kCommands[] = {
     {ID_ADD_FILES, "Add Files", Qt::Key_F6, "Add audio files to the current file list"},
+    {ID_ADD_FOLDER, "Add Folder", Qt::CTRL | Qt::SHIFT | Qt::Key_O,
+     "Add the audio files of a folder and its subfolders to the file list"},
     {ID_CONVERT_ALL, "Convert All", Qt::Key_F3, "Convert the files in the list"},
     {ID_OPTIONS, "Options", Qt::CTRL | Qt::Key_O, "Open the option dialog"},
     {ID_ABOUT, "About", Qt::Key_unknown, "About Tonvera"},
@@ -71,11 +76,17 @@ CKIRODlg::CKIRODlg(QWidget* parent) : QMainWindow(parent)
     setWindowTitle("Tonvera");
     setWindowIcon(AppIcon());
     setAccessibleName("Tonvera");
+    // Files and folders dropped anywhere on the window are added; the list and the bars
+    // leave drops to the window.
+    setAcceptDrops(true);
 }
 
 CKIRODlg::~CKIRODlg()
 {
     qApp->removeEventFilter(this);
+    // The header images die with this object, before the base class hides the list.
+    if (fileList)
+        fileList->SetHeaderImageList(nullptr);
 }
 
 void CKIRODlg::OnInitDialog()
@@ -101,18 +112,23 @@ void CKIRODlg::CreateCommands()
 {
     for (const CommandEntry& command : kCommands) {
         auto* action = new QAction(tr(command.text), this);
-        if (command.key.key() != Qt::Key_unknown)
+        QString tip = tr(command.tip);
+        if (command.key.key() != Qt::Key_unknown) {
             action->setShortcut(QKeySequence(command.key));
-        action->setToolTip(tr(command.tip));
+            tip += QStringLiteral(" (%1)").arg(action->shortcut().toString(QKeySequence::NativeText));
+        }
+        action->setToolTip(tip);
         addAction(action);
         commands[command.id] = action;
     }
     Command(ID_ADD_FILES)->setIcon(AddFilesIcon());
+    Command(ID_ADD_FOLDER)->setIcon(AddFolderIcon());
     Command(ID_CONVERT_ALL)->setIcon(ConvertIcon());
     Command(ID_OPTIONS)->setIcon(OptionsIcon());
     Command(ID_ABOUT)->setIcon(AboutIcon());
 
     connect(Command(ID_ADD_FILES), &QAction::triggered, this, [this] { panel->ChooseAndAddFiles(); });
+    connect(Command(ID_ADD_FOLDER), &QAction::triggered, this, &CKIRODlg::AddFolder);
     connect(Command(ID_CONVERT_ALL), &QAction::triggered, this, [this] { ConvertFiles(false); });
     connect(Command(ID_CONVERT_SELECTED), &QAction::triggered, this, [this] { ConvertFiles(true); });
     connect(Command(ID_OPTIONS), &QAction::triggered, this, &CKIRODlg::ShowOptions);
@@ -123,16 +139,29 @@ void CKIRODlg::CreateCommands()
     connect(Command(ID_FILE_REMOVE), &QAction::triggered, this, [this] { panel->RemoveSelected(); });
     connect(Command(ID_SELECT_ALL), &QAction::triggered, this, [this] { panel->SelectAll(); });
 
+    CreateMenus();
+}
+
+void CKIRODlg::CreateMenus()
+{
     listMenu = new QMenu(this);
     listMenu->setAccessibleName("File menu");
-    listMenu->addAction(Command(ID_CONVERT_SELECTED));
-    listMenu->addAction(Command(ID_FILE_OPEN));
-    listMenu->addAction(Command(ID_FILE_PROPERTIES));
+    for (int id : {int(ID_CONVERT_SELECTED), int(ID_FILE_OPEN), int(ID_FILE_PROPERTIES), 0, int(ID_FILE_RENAME), int(ID_FILE_REMOVE)}) {
+        if (id == 0)
+            listMenu->addSeparator();
+        else
+            listMenu->addAction(Command(id));
+    }
     listMenu->setDefaultAction(Command(ID_CONVERT_SELECTED));
     // The menu measures an item with the action's font, so the bold default item fits.
     QFont bold = Command(ID_CONVERT_SELECTED)->font();
     bold.setBold(true);
     Command(ID_CONVERT_SELECTED)->setFont(bold);
+
+    emptyAreaMenu = new QMenu(this);
+    emptyAreaMenu->setAccessibleName("Add menu");
+    emptyAreaMenu->addAction(Command(ID_ADD_FILES));
+    emptyAreaMenu->addAction(Command(ID_ADD_FOLDER));
 }
 
 QAction* CKIRODlg::Command(int id) const
@@ -151,7 +180,7 @@ void CKIRODlg::CreateToolBar()
     toolBar->toggleViewAction()->setVisible(false);
     toolBar->setIconSize(QSize(kToolbarIcon, kToolbarIcon));
     toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    for (int id : {ID_ADD_FILES, ID_CONVERT_ALL, ID_OPTIONS, ID_ABOUT}) {
+    for (int id : {ID_ADD_FILES, ID_ADD_FOLDER, ID_CONVERT_ALL, ID_OPTIONS, ID_ABOUT}) {
         toolBar->addAction(Command(id));
         toolBar->widgetForAction(Command(id))->setAccessibleName(Command(id)->text());
     }
@@ -246,8 +275,43 @@ void CKIRODlg::Activate(const QStringList& files)
     show();
     raise();
     activateWindow();
-    if (!files.isEmpty())
-        panel->AddFiles(ExpandFolders(files));
+    AddPaths(files);
+}
+
+void CKIRODlg::AddPaths(const QStringList& paths)
+{
+    if (!paths.isEmpty())
+        panel->AddFiles(ExpandFolders(paths));
+}
+
+void CKIRODlg::AddFolder()
+{
+    // As Add Files: a new choice replaces the load that runs.
+    panel->StopLoading(FileListPanel::kReplaceWaitMs);
+    CFolderDialog chooser(tr("Add Folder"), QString(), this, BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE);
+    if (chooser.DoModal() == 1)
+        AddPaths({chooser.GetFolderPath()});
+}
+
+void CKIRODlg::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!closing && !DroppedPaths(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CKIRODlg::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!closing && !DroppedPaths(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CKIRODlg::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = DroppedPaths(event->mimeData());
+    if (closing || paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    AddPaths(paths);
 }
 
 void CKIRODlg::closeEvent(QCloseEvent* event)
@@ -327,9 +391,8 @@ void CKIRODlg::ShowAbout()
 
 void CKIRODlg::ShowListMenu(const QPoint& position)
 {
-    if (!fileList->indexAt(position).isValid())
-        return;
-    listMenu->popup(fileList->viewport()->mapToGlobal(position));
+    QMenu* menu = fileList->indexAt(position).isValid() ? listMenu : emptyAreaMenu;
+    menu->popup(fileList->viewport()->mapToGlobal(position));
 }
 
 void CKIRODlg::OnListDoubleClick()

@@ -24,6 +24,7 @@ enum MainCommand : int {
     ID_FILE_RENAME = 32853,
     ID_FILE_PROPERTIES = 32855,
     ID_ADD_FILES = 32861,
+    ID_ADD_FOLDER = 32862,
     ID_CONVERT_SELECTED = 32873,
     ID_CONVERT_ALL = 32874,
     ID_OPTIONS = 32875,
@@ -45,12 +46,16 @@ public:
 
     // A later start asked for the window: bring it to the front and add its files.
     void Activate(const QStringList& files);
+    // Adds files and folders (searched for MP4 audio) as a start given them would: the
+    // way of a later start's files, a drop and Add Folder.
+    void AddPaths(const QStringList& paths);
 
     CReportCtrl* FileList() const { return fileList; }
     FileListPanel* Panel() const { return panel; }
     QAction* Command(int id) const;
     StatusBarPane* StatusPane(int pane) const { return panes[pane]; }
     QMenu* ListMenu() const { return listMenu; }
+    QMenu* EmptyAreaMenu() const { return emptyAreaMenu; }
     // The layout and sort keys as they would be saved now.
     FileListState CurrentListState() const;
 
@@ -62,9 +67,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateCommands();
+    void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
     void CreateFileList();
@@ -77,6 +86,7 @@ private:
     void ConvertFiles(bool selectedOnly);
     void ShowOptions();
     void ShowAbout();
+    void AddFolder();
     void ShowListMenu(const QPoint& position);
     void OnListDoubleClick();
     void OnListSorted(int column, bool ascending);
@@ -92,6 +102,7 @@ private:
     std::array<StatusBarPane*, 3> panes{};
     std::map<int, QAction*> commands;
     QMenu* listMenu = nullptr;
+    QMenu* emptyAreaMenu = nullptr;
     ImageList headerImages;
     WindowPlacementStore placementStore;
     MessageMap messageMap;

@@ -1,5 +1,7 @@
 #include "app/single_instance.h"
 
+#include "platform/user_name.h"
+
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -18,6 +20,18 @@ constexpr int kHandOverMs = 5000;
 constexpr int kRetryPauseMs = 50;
 constexpr int kIoWaitMs = 2000;
 
+// A display's name as it may stand in a file name: ":0" gives "0", "host:10.0" "host_10.0".
+QString FileNamePart(QString text)
+{
+    if (text.startsWith(QLatin1Char(':')))
+        text.remove(0, 1);
+    for (QChar& c : text) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('.') && c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    }
+    return text;
+}
+
 QString RuntimeFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -32,6 +46,17 @@ QStringList Absolute(const QStringList& files)
 }
 
 } // namespace
+
+QString InstanceName(const QString& program)
+{
+    QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (display.isEmpty())
+        display = qEnvironmentVariable("DISPLAY");
+    QString name = program + QLatin1Char('-') + FileNamePart(QString::fromStdString(UserName()));
+    if (!display.isEmpty())
+        name += QLatin1Char('-') + FileNamePart(display);
+    return name;
+}
 
 SingleInstance::SingleInstance(const QString& name, const QString& folder, QObject* parent)
     : QObject(parent)

@@ -8,7 +8,7 @@
 class QLocalServer;
 class QLocalSocket;
 
-// One running program per user. The first start holds a lock file and listens on a local
+// One running program per user and display. The first start holds a lock file and listens on a local
 // socket, both in the user's private runtime folder; a later start finds the lock taken,
 // hands its files to the first over the socket (which asks it to come to the front) and
 // ends. A lock left behind by a crashed start belongs to a dead process, and the next
@@ -51,3 +51,8 @@ private:
     QLocalServer* m_server = nullptr;
     QString m_error;
 };
+
+// The name of the lock and the socket of program: it holds the user and the display (the
+// Wayland display, else the X display), so that two sessions of one user on two displays
+// run a program each, whichever folder the two files land in.
+QString InstanceName(const QString& program);

@@ -26,6 +26,11 @@ QIcon AddFilesIcon()
     return Themed("list-add", "tonvera-add-files.svg");
 }
 
+QIcon AddFolderIcon()
+{
+    return Themed("folder-open", "tonvera-add-folder.svg");
+}
+
 QIcon ConvertIcon()
 {
     return Ours("tonvera.svg");

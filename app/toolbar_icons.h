@@ -6,6 +6,7 @@
 // sharp at every scale).
 QIcon AppIcon();
 QIcon AddFilesIcon();
+QIcon AddFolderIcon();
 QIcon ConvertIcon(); // the program's own picture: no theme name means "convert"
 QIcon OptionsIcon();
 QIcon AboutIcon();

@@ -206,7 +206,7 @@ int Main(int argc, char** argv)
         return kConverted;
     }
     if (options.version) {
-        std::printf("tonvera-cli %s\n", TONVERA_VERSION);
+        std::fputs("tonvera-cli" TONVERA_VERSION_TEXT, stdout);
         return kConverted;
     }
     InstallConsoleSignals();

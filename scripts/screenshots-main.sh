@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the real tonvera main window, with a folder of generated MP4 files (and
 # a damaged one) loaded, on a virtual X display: the window and its context menu in a
-# light and a dark palette, and at 2x scale, written to out/screenshots/main-*.png.
+# light and a dark palette, and at 2x scale, written to out/screenshots/main-*.png; and
+# the empty window with its hint and the menu of its empty area (main-empty-*.png).
 # Usage: scripts/screenshots-main.sh [build dir]
 set -euo pipefail
 
@@ -15,7 +16,8 @@ mkdir -p "$OUT"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 MEDIA="$WORK/media"
-mkdir -p "$MEDIA"
+EMPTY="$WORK/empty"
+mkdir -p "$MEDIA" "$EMPTY"
 i=0
 for track in "44100 2 95" "48000 1 12" "22050 2 240" "32000 2 61" "44100 6 33"; do
   read -r rate channels seconds <<<"$track"
@@ -31,6 +33,7 @@ head -c 4096 /dev/urandom >"$MEDIA/damaged.mp4"
 cat >"$WORK/shoot-inside.sh" <<'INSIDE'
 #!/usr/bin/env bash
 set -euo pipefail
+shopt -s nullglob
 bin=$1 media=$2 window_png=$3 menu_png=$4
 "$bin" "$media"/* &
 pid=$!
@@ -56,7 +59,7 @@ wait "$pid"
 INSIDE
 chmod +x "$WORK/shoot-inside.sh"
 
-shoot() { # name palette scale row-offset
+shoot() { # name palette scale row-offset [media folder]
   local config="$WORK/config-$1" runtime="$WORK/runtime-$1"
   mkdir -p "$config" "$runtime"
   chmod 700 "$runtime"
@@ -66,7 +69,7 @@ shoot() { # name palette scale row-offset
   fi
   env XDG_CONFIG_HOME="$config" XDG_RUNTIME_DIR="$runtime" QT_SCALE_FACTOR="$3" ROW_Y="$4" "${theme[@]}" \
     xvfb-run -a -s "-screen 0 $((1600 * $3))x$((1000 * $3))x24" \
-    "$WORK/shoot-inside.sh" "$PWD/$BUILD/bin/tonvera" "$MEDIA" "$OUT/main-$1.png" "$OUT/main-$1-menu.png"
+    "$WORK/shoot-inside.sh" "$PWD/$BUILD/bin/tonvera" "${5:-$MEDIA}" "$OUT/main-$1.png" "$OUT/main-$1-menu.png"
   for f in "$OUT/main-$1.png" "$OUT/main-$1-menu.png"; do
     [ -s "$f" ] || { echo "no screenshot was written: $f" >&2; exit 1; }
     echo "$f"
@@ -77,3 +80,5 @@ shoot light light 1 120
 shoot dark dark 1 120
 shoot light-2x light 2 240
 shoot dark-2x dark 2 240
+shoot empty-light light 1 300 "$EMPTY"
+shoot empty-dark-2x dark 2 600 "$EMPTY"

@@ -1,6 +1,8 @@
 #include "ui/combo_room.h"
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
@@ -76,14 +78,47 @@ void OpenStrip(const QList<QWidget*>& controls, const QList<QWidget*>& kept, int
     }
 }
 
+// Where the free room right of control ends: before the nearest control beside it, or
+// inside the group box that holds it, or at the dialog's right margin.
+int FreeRoomEnd(QWidget* dialog, const QList<QWidget*>& controls, const QWidget* control, int gap)
+{
+    const QRect box = control->geometry();
+    int end = dialog->width() - gap;
+    for (const QWidget* other : controls) {
+        const QRect at = other->geometry();
+        if (other == control || at.bottom() < box.top() || at.top() > box.bottom())
+            continue;
+        if (qobject_cast<const QGroupBox*>(other) && at.contains(box))
+            end = std::min(end, at.right() - gap);
+        else if (at.left() >= box.right())
+            end = std::min(end, at.left() - gap);
+    }
+    return end;
+}
+
+// Grows the dialog by `grown` pixels, keeping its centred button rows centred.
+void GrowDialog(QWidget* dialog, const QList<QWidget*>& centred, int grown)
+{
+    if (grown == 0)
+        return;
+    for (QWidget* button : centred)
+        button->move(button->x() + grown / 2, button->y());
+    dialog->resize(dialog->width() + grown, dialog->height());
+}
+
+int ScreenRoom(const QWidget* dialog)
+{
+    const QScreen* screen = dialog->screen();
+    return screen ? screen->availableGeometry().width() - dialog->width() : 0;
+}
+
 } // namespace
 
 void OpenRoomForCombos(QWidget* dialog)
 {
     const QList<QWidget*> controls = Controls(dialog);
     const QList<QWidget*> centred = CentredButtonRows(dialog, controls);
-    const QScreen* screen = dialog->screen();
-    int room = screen ? screen->availableGeometry().width() - dialog->width() : 0;
+    int room = ScreenRoom(dialog);
     int grown = 0;
     for (QWidget* control : controls) {
         auto* combo = qobject_cast<QComboBox*>(control);
@@ -96,9 +131,33 @@ void OpenRoomForCombos(QWidget* dialog)
         room -= missing;
         grown += missing;
     }
-    if (grown == 0)
-        return;
-    for (QWidget* button : centred)
-        button->move(button->x() + grown / 2, button->y());
-    dialog->resize(dialog->width() + grown, dialog->height());
+    GrowDialog(dialog, centred, grown);
+}
+
+void OpenRoomForLabels(QWidget* dialog)
+{
+    const QList<QWidget*> controls = Controls(dialog);
+    const QList<QWidget*> centred = CentredButtonRows(dialog, controls);
+    int room = ScreenRoom(dialog);
+    int grown = 0;
+    for (QWidget* control : controls) {
+        auto* label = qobject_cast<QLabel*>(control);
+        if (!label || label->text().isEmpty())
+            continue;
+        const QMargins margins = label->contentsMargins();
+        const int needed = label->fontMetrics().horizontalAdvance(label->text()) + margins.left() + margins.right();
+        const int lack = needed - label->width();
+        if (lack <= 0)
+            continue;
+        const int gap = label->fontMetrics().averageCharWidth();
+        const int free = std::max(0, FreeRoomEnd(dialog, controls, label, gap) - label->geometry().right());
+        label->resize(label->width() + std::min(lack, free), label->height());
+        const int missing = std::min(needed - label->width(), room);
+        if (missing <= 0)
+            continue;
+        OpenStrip(controls, centred, label->x() + label->width(), missing);
+        room -= missing;
+        grown += missing;
+    }
+    GrowDialog(dialog, centred, grown);
 }

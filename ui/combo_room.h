@@ -11,3 +11,9 @@ class QWidget;
 // a row of push buttons centred in the dialog stays centred. The dialog never grows past
 // the width of its screen. Nothing changes when every combo's entries fit.
 void OpenRoomForCombos(QWidget* dialog);
+
+// The same for labels, whose dialog-unit widths were chosen for a proportional font: a
+// label whose text is wider than its box first takes the free room on its right (up to
+// the next control beside it, or the edge of its group box), and when that is not enough
+// a strip opens at its right edge as for a combo box.
+void OpenRoomForLabels(QWidget* dialog);

@@ -43,8 +43,10 @@ bool CDialog::Create()
     m_initialised = true;
     ConnectCommandButtons();
     OnInitDialog();
-    // The combos have their entries now, so their widths can be checked against them.
+    // The combos have their entries and the labels their texts now, so their widths can
+    // be checked against them.
     OpenRoomForCombos(this);
+    OpenRoomForLabels(this);
     return true;
 }
 

@@ -41,7 +41,8 @@ private slots:
     void rowsLandRightUnderSortAndRemoveDuringALoad();
     void cancelStopsTheLoad_data();
     void cancelStopsTheLoad();
-    void aNewLoadIsRefusedWhileOneRuns();
+    void aLoadAskedForDuringALoadFollowsIt();
+    void addFilesReplacesARunningLoad();
     void removeAndSelectAllNeverStopALoad();
     void anErrorClearsEveryFlag();
     void shortLoadNeverShowsTheBusyWindow();
@@ -58,6 +59,7 @@ private slots:
     void renameRefusalsKeepBothFiles_data();
     void renameRefusalsKeepBothFiles();
     void renameChangesTheFileOnDisk();
+    void renameFollowsItsRowThroughALoad();
     void openRefusesASpecialFile();
     void openOfAMissingFileOffersRemoval_data();
     void openOfAMissingFileOffersRemoval();

@@ -101,6 +101,38 @@ void PanelCommandsTest::renameChangesTheFileOnDisk()
     QVERIFY(std::any_of(files.begin(), files.end(), [](const ListedFile& f) { return f.name == "c d*.mp4"; }));
 }
 
+// Files handed over by a later start are sorted in while the user types a new name: the
+// edit stays with its file, on disk and in the list.
+void PanelCommandsTest::renameFollowsItsRowThroughALoad()
+{
+    RecordedBoxes boxes;
+    LoadedFolder folder;
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"})
+        WriteWholeFile(folder.dir / name, std::string(1, char(std::toupper(name[0]))));
+    QVERIFY(folder.Load({"b.mp4", "c.mp4"}));
+    folder.list().ApplyRowStates(1, ROWSTATE_SELECTED);
+    folder.panel.RenameSelected();
+    QVERIFY(folder.list().IsCellEditorOpen());
+    QLineEdit* editor = folder.list().GetCellEditor();
+    editor->setText(QStringLiteral("d.mp4"));
+
+    folder.panel.AddFiles({QString::fromStdString(folder.dir / "a.mp4")});
+    QVERIFY(WaitLoadEnd(folder.panel));
+    QCOMPARE(folder.list().GetCellText(0, 0), QStringLiteral("a.mp4"));
+    QVERIFY(folder.list().IsCellEditorOpen());
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    QTRY_COMPARE_WITH_TIMEOUT(ReadOrMissing(folder.dir / "d.mp4"), std::string("C"), 30000);
+    QCOMPARE(ReadOrMissing(folder.dir / "b.mp4"), std::string("B"));
+    QCOMPARE(ReadOrMissing(folder.dir / "a.mp4"), std::string("A"));
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(folder.list().GetCellText(row, 0), QString("abd"[row]) + ".mp4");
+    const std::vector<ListedFile> files = folder.panel.Files(false);
+    for (const ListedFile& file : files)
+        QVERIFY2(std::filesystem::exists(file.folder + file.name), file.name.c_str());
+    QVERIFY(boxes.Texts().empty());
+}
+
 void PanelCommandsTest::openRefusesASpecialFile()
 {
     RecordedBoxes boxes;

@@ -7,6 +7,7 @@
 #include "contrast_ratio.h"
 #include "plain_palette.h"
 #include "filelist_support.h"
+#include "modal_window.h"
 #include "fixtures.h"
 #include "temp_dir.h"
 #include "ui/dark_palette.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QFileDialog>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -162,6 +164,7 @@ void PanelLoadTest::cancelStopsTheLoad()
     QTRY_VERIFY_WITH_TIMEOUT(busy->isVisible(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(busy->windowTitle().startsWith(QStringLiteral("Reading  ")), 30000);
     QCOMPARE(window.windowTitle(), QStringLiteral("Loading files, this may takes up to minutes, please wait..."));
+    panel.AddFiles(NumberPaths(5, 5000)); // waiting for this load: cancelled with it
 
     if (how == "button")
         QTest::mouseClick(busy->GetDlgItem(CBusyDialog::kCancelId), Qt::LeftButton);
@@ -172,12 +175,14 @@ void PanelLoadTest::cancelStopsTheLoad()
     QVERIFY(WaitLoadEnd(panel));
     QVERIFY(gated.read->load() < 3000);
     QCOMPARE(window.list().GetItemCount(), gated.read->load());
+    QCOMPARE(ListedNumbers(window.list()).count(5000), size_t(0));
     QVERIFY(LoadFlagsClear(panel, window));
     QCOMPARE(loading.last().at(0).toBool(), false);
     QVERIFY(RowsMatchRecords(window.list()));
 }
 
-void PanelLoadTest::aNewLoadIsRefusedWhileOneRuns()
+// Files handed over or dropped during a load are never lost: they are read after it.
+void PanelLoadTest::aLoadAskedForDuringALoadFollowsIt()
 {
     ListWindow window;
     GatedReader gated;
@@ -185,12 +190,55 @@ void PanelLoadTest::aNewLoadIsRefusedWhileOneRuns()
     FileListPanel panel(&window.list(), &window, gated.Reader());
     panel.AddFiles(NumberPaths(5));
     panel.AddFiles(NumberPaths(5, 100));
+    panel.AddFiles(NumberPaths(1, 200));
     gated.gate->store(1 << 30);
     QVERIFY(WaitLoadEnd(panel));
-    QCOMPARE(ListedNumbers(window.list()), (std::set<int>{0, 1, 2, 3, 4}));
+    QCOMPARE(ListedNumbers(window.list()), (std::set<int>{0, 1, 2, 3, 4, 100, 101, 102, 103, 104, 200}));
+    QVERIFY(RowsMatchRecords(window.list()));
+    QVERIFY(LoadFlagsClear(panel, window));
     panel.AddFiles(NumberPaths(2, 100));
     QVERIFY(WaitLoadEnd(panel));
-    QCOMPARE(window.list().GetItemCount(), 7);
+    QCOMPARE(window.list().GetItemCount(), 13);
+}
+
+// Add Files during a load stops it (what it read stays) and adds the chosen files; a
+// name typed without an extension gets ".mp4".
+void PanelLoadTest::addFilesReplacesARunningLoad()
+{
+    RecordedBoxes boxes;
+    TempDir dir;
+    std::ofstream(dir / "song.mp4") << "not media";
+    ListWindow window;
+    window.show();
+    GatedReader gated;
+    gated.msPerFile = 20;
+    const FileReader numbers = gated.Reader();
+    FileListPanel panel(&window.list(), &window, [numbers](const std::string& path, FileRow& row) {
+        return path.front() == '/' ? ReadFileRow(path, row) : numbers(path, row);
+    });
+    panel.AddFiles(NumberPaths(3000));
+    QTRY_VERIFY_WITH_TIMEOUT(gated.read->load() > 0, 30000);
+
+    bool loadingWhileChoosing = true;
+    QString filter;
+    WhenModalIsUp<QFileDialog>([&](QFileDialog& chooser) {
+        loadingWhileChoosing = panel.IsLoading();
+        filter = chooser.nameFilters().join(";;");
+        chooser.selectFile(QString::fromStdString(dir / "song"));
+        static_cast<QDialog&>(chooser).accept();
+    });
+    panel.ChooseAndAddFiles();
+    QVERIFY(WaitLoadEnd(panel));
+
+    QVERIFY(!loadingWhileChoosing);
+    QCOMPARE(filter, QStringLiteral("MP4 audio (*.mp4 *.m4a *.m4b);;All files (*)"));
+    QVERIFY(gated.read->load() < 3000);
+    QCOMPARE(window.list().GetItemCount(), gated.read->load() + 1);
+    QStringList names;
+    for (int row = 0; row < window.list().GetItemCount(); ++row)
+        names << window.list().GetCellText(row, 0);
+    QVERIFY2(names.contains(QStringLiteral("song.mp4")), qPrintable(names.filter(".mp4").last()));
+    QVERIFY(boxes.Texts().empty());
 }
 
 void PanelLoadTest::removeAndSelectAllNeverStopALoad()

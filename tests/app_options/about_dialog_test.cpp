@@ -37,6 +37,34 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Accepted));
     }
 
+    // Enter presses OK, which has the first focus; the link is reached with Tab.
+    void enterPressesOk()
+    {
+        UrlRecorder opener(AllSchemes());
+        CAboutDlg d("https://www.example.org/tonvera/");
+        QVERIFY(d.Create());
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QCOMPARE(QApplication::focusWidget(), d.GetDlgItem(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QVERIFY(!d.isVisible());
+        QVERIFY(opener.opened.empty());
+    }
+
+    void creditsTheLibrariesWithTheirLicenses()
+    {
+        CAboutDlg d("https://www.example.org/tonvera/");
+        QVERIFY(d.Create());
+        QStringList names;
+        for (const QLabel* label : d.findChildren<QLabel*>())
+            names << label->accessibleName();
+        for (const char* credit : {"Tonvera license: GPL-3.0-or-later", "FAAD2 license: GPL-2.0-or-later",
+                                   "LAME license: LGPL-2.0-or-later", "libsox license: LGPL-2.1-or-later (GPL parts)",
+                                   "TagLib license: LGPL-2.1 or MPL-1.1", "Qt license: LGPL-3.0"})
+            QVERIFY2(names.contains(credit), credit);
+    }
+
     void theLinkTextNamesTheHost_data()
     {
         QTest::addColumn<QString>("homepage");

@@ -1,3 +1,4 @@
+#include "modal_window.h"
 #include "scripted_boxes.h"
 #include "temp_dir.h"
 
@@ -44,27 +45,6 @@ std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Processes events until done() holds, for at most 20 s.
-bool PumpUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-// Plays the user on the next modal window (a folder chooser or a dialog) once it is up.
-template <class Window>
-void WhenModalIsUp(const std::function<void(Window&)>& act)
-{
-    QTimer::singleShot(0, [act] {
-        Window* window = nullptr;
-        if (PumpUntil([&] { return (window = qobject_cast<Window*>(QApplication::activeModalWidget())); }))
-            act(*window);
-    });
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "cut_labels.h"
 #include "progress_test_support.h"
 #include "application_font.h"
 
@@ -345,21 +346,14 @@ TEST(ProgressWindow, EveryLabelHoldsItsWholeText)
         {1076, 1080, "100.00%"},  {1077, 1081, "100.00%"},  {1078, 1082, " 999.99x"}, {1079, 1083, " 999.99x"},
         {1085, 1087, "99:59:59"}, {1084, 1086, "99:59:59"}, {1090, 1088, "99:59:59"}, {1089, 1091, "99:59:59"},
     };
-    const QFont fonts[] = {QFont("DejaVu Sans", 9), QFont("DejaVu Sans", 7), QFont("DejaVu Sans", 14),
-                           QFont("DejaVu Serif", 10), QFont("DejaVu Sans Mono", 9), QFont("DejaVu Sans Mono", 12)};
-    for (const QFont& font : fonts) {
+    for (const QFont& font : DialogTestFonts()) {
         SCOPED_TRACE(font.toString().toStdString());
         ApplicationFont desktop(font);
         CConvProgWindow window;
         ASSERT_TRUE(window.Create());
-        int labels = 0;
-        for (QLabel* label : window.findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-            if (label->text().isEmpty())
-                continue;
-            ++labels;
-            EXPECT_GE(label->contentsRect().width(), TextWidth(*label)) << label->text().toStdString();
-        }
-        EXPECT_GT(labels, 0);
+        EXPECT_FALSE(window.findChildren<QLabel*>(Qt::FindDirectChildrenOnly).isEmpty());
+        const QStringList cut = CutLabels(window);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(" | ").toStdString();
         for (const Figure& f : figures) {
             auto* caption = qobject_cast<QLabel*>(window.GetDlgItem(f.caption));
             auto* figure = qobject_cast<QLabel*>(window.GetDlgItem(f.figure));

@@ -19,6 +19,7 @@ private slots:
     void secondStartHandsItsFilesToTheFirst();
     void lockLeftByACrashIsTakenOver();
     void liveLockWithoutAnAnswerFails();
+    void eachDisplayRunsItsOwnInstance();
 };
 
 class MainWindowTest : public QObject {
@@ -32,6 +33,8 @@ private slots:
     void contextMenuHasItsDefaultItem();
     void convertSelectedWithNothingSelectedOnlyMakesTheFolder();
     void foldersGiveTheirMediaFilesRecursively();
+    void dropsAddFilesAndFolders();
+    void addFolderListsItsAudioFiles();
     void statusPanesShareTheBar_data();
     void statusPanesShareTheBar();
     void shareWidths_data();

@@ -1,12 +1,20 @@
 #include "app/main_window.h"
+#include "app/file_list_panel.h"
 #include "app/main_window_files.h"
 #include "app_shell_tests.h"
+#include "modal_window.h"
 #include "settings/encoder_settings.h"
 #include "temp_dir.h"
 #include "ui/profile_store.h"
 #include "ui/report/report_ctrl.h"
 
 #include <QAction>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QToolBar>
+#include <QUrl>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -61,9 +69,10 @@ void MainWindowTest::firstStartTakesTheDefaults()
         int id;
         const char* tip;
     } buttons[] = {
-        {ID_ADD_FILES, "Add audio files to the current file list"},
-        {ID_CONVERT_ALL, "Convert the files in the list"},
-        {ID_OPTIONS, "Open the option dialog"},
+        {ID_ADD_FILES, "Add audio files to the current file list (F6)"},
+        {ID_ADD_FOLDER, "Add the audio files of a folder and its subfolders to the file list (Ctrl+Shift+O)"},
+        {ID_CONVERT_ALL, "Convert the files in the list (F3)"},
+        {ID_OPTIONS, "Open the option dialog (Ctrl+O)"},
         {ID_ABOUT, "About Tonvera"},
     };
     for (const auto& b : buttons) {
@@ -159,14 +168,19 @@ void MainWindowTest::contextMenuHasItsDefaultItem()
 {
     auto window = OpenWindow();
     QMenu* menu = window->ListMenu();
-    const QList<QAction*> items = menu->actions();
-    QCOMPARE(items.size(), 3);
+    QList<QAction*> items = menu->actions();
+    items.removeIf([](const QAction* item) { return item->isSeparator(); });
+    QCOMPARE(items.size(), 5);
     QCOMPARE(items[0], window->Command(ID_CONVERT_SELECTED));
     QCOMPARE(items[0]->text(), QString("Convert Selected"));
     QCOMPARE(items[0]->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
     QCOMPARE(items[1]->text(), QString("Open"));
     QCOMPARE(items[2]->text(), QString("Properties"));
+    QCOMPARE(items[3], window->Command(ID_FILE_RENAME));
+    QCOMPARE(items[4], window->Command(ID_FILE_REMOVE));
     QCOMPARE(menu->defaultAction(), items[0]);
+    QCOMPARE(window->EmptyAreaMenu()->actions(),
+             (QList<QAction*>{window->Command(ID_ADD_FILES), window->Command(ID_ADD_FOLDER)}));
 }
 
 void MainWindowTest::convertSelectedWithNothingSelectedOnlyMakesTheFolder()
@@ -203,6 +217,107 @@ void MainWindowTest::foldersGiveTheirMediaFilesRecursively()
                                                "/elsewhere/odd name.wav"};
     QCOMPARE(files, expected);
     QCOMPARE(subfolders, (QStringList{"", "", "disc 2/", ""}));
+}
+
+namespace {
+
+// A folder of two audio files, one of them below, and a text file.
+QString MakeAudioFolder(const TempDir& dir)
+{
+    const QDir root(QString::fromStdString(dir.path()));
+    root.mkpath("album/disc 2");
+    for (const char* name : {"album/b.mp4", "album/disc 2/c.m4b", "album/notes.txt"}) {
+        QFile file(root.filePath(name));
+        file.open(QIODevice::WriteOnly);
+    }
+    return root.filePath("album");
+}
+
+QStringList ListedNames(CKIRODlg& window)
+{
+    QStringList names;
+    for (int row = 0; row < window.FileList()->GetItemCount(); ++row)
+        names << window.FileList()->GetCellText(row, 0);
+    return names;
+}
+
+// The widget a drop at that point of the window goes to, found as the platform finds it:
+// the widget there or its nearest parent that takes drops.
+QWidget* DropTargetAt(QWidget& window, QPoint at)
+{
+    QWidget* widget = window.childAt(at);
+    while (widget && !widget->isWindow() && !widget->acceptDrops())
+        widget = widget->parentWidget();
+    return widget && widget->acceptDrops() ? widget : nullptr;
+}
+
+bool Drop(QWidget& target, QMimeData& data)
+{
+    const QPoint at = target.rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &drop);
+    return drop.isAccepted();
+}
+
+} // namespace
+
+// Over the rows, the empty area, the headings, the toolbar and the status bar a drop goes
+// to the window, which adds the files and searches the folders.
+void MainWindowTest::dropsAddFilesAndFolders()
+{
+    TempDir dir;
+    const QString album = MakeAudioFolder(dir);
+    auto window = OpenWindow();
+    window->showNormal();
+    window->resize(900, 600);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    CReportCtrl* list = window->FileList();
+    auto in = [&](QWidget* part, QPoint at) { return part->mapTo(window.get(), at); };
+    const QPoint places[] = {
+        in(list->viewport(), QPoint(40, list->viewport()->height() - 20)),
+        in(list->header(), list->header()->rect().center()),
+        in(window->findChild<QToolBar*>(), QPoint(20, 20)),
+        in(window->statusBar(), window->statusBar()->rect().center()),
+    };
+    for (const QPoint& at : places)
+        QCOMPARE(DropTargetAt(*window, at), window.get());
+
+    QMimeData text;
+    text.setText(album);
+    QVERIFY(!Drop(*window, text));
+    QMimeData remote;
+    remote.setUrls({QUrl("https://example.org/a.mp4")});
+    QVERIFY(!Drop(*window, remote));
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(album), QUrl::fromLocalFile(album + "/notes.txt")});
+    QVERIFY(Drop(*window, files));
+    QTRY_COMPARE_WITH_TIMEOUT(ListedNames(*window), (QStringList{"b.mp4", "c.m4b", "notes.txt"}), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Panel()->IsLoading(), 20000);
+    // Over a row now.
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    QCOMPARE(DropTargetAt(*window, in(list->viewport(), row.center())), window.get());
+}
+
+void MainWindowTest::addFolderListsItsAudioFiles()
+{
+    TempDir dir;
+    const QString album = MakeAudioFolder(dir);
+    auto window = OpenWindow();
+    QCOMPARE(window->Command(ID_ADD_FOLDER)->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    QString title;
+    WhenModalIsUp<QFileDialog>([&](QFileDialog& chooser) {
+        title = chooser.windowTitle();
+        chooser.selectFile(album);
+        static_cast<QDialog&>(chooser).accept();
+    });
+    window->Command(ID_ADD_FOLDER)->trigger();
+    QCOMPARE(title, QString("Add Folder"));
+    QTRY_COMPARE_WITH_TIMEOUT(ListedNames(*window), (QStringList{"b.mp4", "c.m4b"}), 20000);
 }
 
 void MainWindowTest::statusPanesShareTheBar_data()

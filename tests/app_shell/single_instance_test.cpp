@@ -1,4 +1,5 @@
 #include "app/single_instance.h"
+#include "platform/user_name.h"
 #include "app_shell_tests.h"
 #include "temp_dir.h"
 
@@ -60,4 +61,40 @@ void SingleInstanceTest::liveLockWithoutAnAnswerFails()
 
     SingleInstance start("tonvera", folder);
     QCOMPARE(start.Start({}), SingleInstance::Role::Failed);
+}
+
+// Without a runtime folder the lock and the socket go to a folder every display of the
+// user shares: the name keeps two displays apart, and one display to one instance.
+void SingleInstanceTest::eachDisplayRunsItsOwnInstance()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qunsetenv("WAYLAND_DISPLAY");
+    qputenv("DISPLAY", ":71");
+    const QString first = InstanceName("tonvera");
+    qputenv("DISPLAY", "localhost:72.0");
+    const QString second = InstanceName("tonvera");
+    {
+        SingleInstance onFirst(first);
+        SingleInstance onSecond(second);
+        SingleInstance againOnFirst(first);
+        QCOMPARE(onFirst.Start({}), SingleInstance::Role::Primary);
+        QCOMPARE(onSecond.Start({}), SingleInstance::Role::Primary);
+        QCOMPARE(againOnFirst.Start({}), SingleInstance::Role::Secondary);
+        QCOMPARE(QFileInfo(onFirst.LockPath()).dir(), QFileInfo(onSecond.LockPath()).dir());
+    }
+    const auto restore = [](const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    restore("XDG_RUNTIME_DIR", runtime);
+    restore("DISPLAY", display);
+    restore("WAYLAND_DISPLAY", wayland);
+
+    QCOMPARE(first, "tonvera-" + QString::fromStdString(UserName()) + "-71");
+    QCOMPARE(second, "tonvera-" + QString::fromStdString(UserName()) + "-localhost_72.0");
 }

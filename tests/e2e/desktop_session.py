@@ -191,6 +191,10 @@ class DesktopSession:
         x, y = round(x * self.scale), round(y * self.scale)
         self._xdotool(["mousemove", "--sync", str(x), str(y), "click", str(button)])
 
+    def pointer(self, *args):
+        """One xdotool pointer command (mousemove, mousedown, mouseup) as given."""
+        self._xdotool(list(args))
+
     def _xdotool(self, args):
         if not shutil.which("xdotool"):
             raise SkipScenario("xdotool is not installed (scripts/install-deps.sh)")

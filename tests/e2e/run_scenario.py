@@ -39,6 +39,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--drag-source", default=None)
     parser.add_argument("scenario")
     args = parser.parse_args()
 
@@ -60,7 +61,7 @@ def main():
         if function is None:
             print(f"unknown scenario {args.scenario!r}; known: {sorted(scenarios.SCENARIOS)}")
             return 1
-        context = ScenarioContext(session, os.path.abspath(args.binary))
+        context = ScenarioContext(session, os.path.abspath(args.binary), args.drag_source)
         function(context)
         print(f"PASS: {args.scenario}")
         return 0

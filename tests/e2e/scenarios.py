@@ -6,7 +6,7 @@ import os
 import re
 import time
 
-from accessible_ui import Table, extents, find_all, find_one, states_of, text_of
+from accessible_ui import Table, centre, extents, find_all, find_one, states_of, text_of
 from fixtures import decodes_cleanly, make_folder, make_mp4, make_truncated, probe_audio
 from polling import wait_until
 from tonvera_driver import blue_pixels, popup_item, red_pixels, wait_file
@@ -185,6 +185,104 @@ def second_instance(ctx):
     check(third.returncode == 0, f"the start with a file ended with {third.returncode}")
     wait_until(lambda: "extra.mp4" in first.file_list().column_texts("Name"), 60,
                "the file handed over to the running window")
+
+
+# -- adding files --------------------------------------------------------------------------
+
+def _album(ctx):
+    """A folder with audio below it and a text file, and a file and a folder elsewhere."""
+    album = os.path.join(ctx.media, "album")
+    make_folder(album, [("b.mp4", 2, 2)])
+    make_folder(os.path.join(album, "disc 2"), [("c.m4a", 2, 1)])
+    with open(os.path.join(album, "notes.txt"), "w") as out:
+        out.write("not audio\n")
+    loose = make_mp4(os.path.join(ctx.session.root, "loose.mp4"), 2)
+    other = os.path.join(ctx.session.root, "other")
+    make_folder(other, [("d.m4b", 2, 2)])
+    return album, loose, other
+
+
+def _names(table):
+    return sorted(table.column_texts("Name"))
+
+
+@scenario
+def drop_files(ctx):
+    """Files and folders dragged from another program onto the empty list, the toolbar
+    and the rows are added, folders searched for MP4 audio."""
+    album, loose, other = _album(ctx)
+    app = ctx.start()
+    app.main_window()
+    app.resize(900, 600)
+    table = app.file_list()
+    check(table.row_count() == 0, "the list is not empty at the start")
+
+    ctx.drag([album], centre(table.obj))
+    wait_until(lambda: _names(table) == ["b.mp4", "c.m4a"], 60,
+               f"the album's audio files from the drop (the list shows {_names(table)})")
+    ctx.drag([loose], centre(app.command_button("add")))
+    wait_until(lambda: "loose.mp4" in _names(table), 60, "the file dropped on the toolbar")
+    ctx.drag([other], centre(table.cell(0, table.column("Name"))))
+    wait_until(lambda: _names(table) == ["b.mp4", "c.m4a", "d.m4b", "loose.mp4"], 60,
+               f"the folder dropped on a row (the list shows {_names(table)})")
+
+
+@scenario
+def add_folder(ctx):
+    """Add Folder opens the folder chooser; the chosen folder's audio files are listed."""
+    album, _, _ = _album(ctx)
+    app = ctx.start()
+    app.main_window()
+    button = find_one(app.main_window(), "push button", re.compile(r"^add folder$", re.I))
+    check(button is not None, "the toolbar has no Add Folder button")
+    check("Ctrl+Shift+O" in (button.description or ""), f"its tooltip reads {button.description!r}")
+    app.press(button)
+    app.require_window("Add Folder", "the folder chooser")
+    app.session.key("ctrl+a")
+    app.session.type_text(album)
+    table = app.file_list()
+    # The first Enter may only take the completion the chooser offers for the typed path.
+    for _ in range(3):
+        app.session.key("Return")
+        try:
+            wait_until(lambda: _names(table) == ["b.mp4", "c.m4a"], 10, "the chosen folder's files")
+            return
+        except AssertionError:
+            continue
+    raise AssertionError(f"Add Folder listed {_names(table)}")
+
+
+@scenario
+def rename_after_hand_over(ctx):
+    """A file handed over by a later start is sorted in while a name is being typed: the
+    new name goes to the file whose row was clicked."""
+    make_folder(ctx.media, MAIN_FILES)
+    app = ctx.start(ctx.media)
+    app.main_window()
+    app.resize(1100, 700)
+    table = app.wait_rows(3)
+    app.click(table.cell(table.find_row("Name", "c_short.mp4"), table.column("Name")))
+    wait_until(lambda: table.selected_rows() == [table.find_row("Name", "c_short.mp4")], 30, "c_short.mp4 selected")
+    app.session.key("F2")
+    wait_until(lambda: "focused" not in states_of(table.obj), 30, "the in-place editor to open")
+    app.session.key("ctrl+a")
+    app.session.type_text("renamed.mp4")
+
+    extra = make_mp4(os.path.join(ctx.session.root, "0_first.mp4"), 2)
+    later = ctx.start_plain(extra)
+    wait_until(lambda: later.poll() is not None, 60, "the later start to end")
+    wait_until(lambda: table.column_texts("Name")[:1] == ["0_first.mp4"], 60,
+               "the handed-over file sorted to the top")
+    app.focus()
+    app.session.key("Return")
+
+    wait_file(os.path.join(ctx.media, "renamed.mp4"))
+    check(not os.path.exists(os.path.join(ctx.media, "c_short.mp4")), "c_short.mp4 is still on disk")
+    for name in ("a_mid.mp4", "b_long.mp4"):
+        check(os.path.exists(os.path.join(ctx.media, name)), f"{name} was renamed")
+    check(os.path.exists(extra), "the handed-over file was renamed")
+    wait_until(lambda: _names(table) == ["0_first.mp4", "a_mid.mp4", "b_long.mp4", "renamed.mp4"], 30,
+               f"the rows to show the new name on the right row (they show {_names(table)})")
 
 
 # -- conversion ----------------------------------------------------------------------------

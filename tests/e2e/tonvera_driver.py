@@ -4,6 +4,7 @@ user sees them, and how to start, drive and close it."""
 import os
 import re
 import subprocess
+import time
 
 from accessible_ui import Program, Table, centre, children, extents, find_one, role_of, states_of, text_of
 from desktop_session import SkipScenario, end_process
@@ -25,9 +26,10 @@ SUMMARY = re.compile(r"MP3:\s+CBR")
 
 
 class ScenarioContext:
-    def __init__(self, session, binary):
+    def __init__(self, session, binary, drag_source=None):
         self.session = session
         self.binary = binary
+        self.drag_source = drag_source
         self.media = os.path.join(session.root, "media")
         self.output = os.path.join(session.root, "out") + "/"
         self.apps = []
@@ -54,6 +56,33 @@ class ScenarioContext:
     def start_plain(self, *paths, name="tonvera"):
         """A start whose window we do not expect (a second instance)."""
         return self.session.spawn([self.binary, *paths], f"{name}-{len(self.apps)}-second")
+
+    def drag(self, paths, target, source_box=(1060, 880, 200, 120)):
+        """Drags files and folders from a small window of their own onto a point of the
+        screen with the pointer, as from a file manager: press, move in steps, release."""
+        if not self.drag_source or not os.access(self.drag_source, os.X_OK):
+            raise SkipScenario("the drag source helper is not built")
+        x, y, width, height = source_box
+        source = self.session.spawn([self.drag_source, str(x), str(y), str(width), str(height), *paths],
+                                    "drag-source")
+        try:
+            wait_until(lambda: self.session.run(["xdotool", "search", "--name", "^Drag source$"]).stdout.strip(),
+                       30, "the drag source window")
+            start = (x + width // 2, y + height // 2)
+            self.session.pointer("mousemove", "--sync", str(start[0]), str(start[1]))
+            time.sleep(0.3)
+            self.session.pointer("mousedown", "1")
+            steps = 12
+            for step in range(1, steps + 1):
+                px = start[0] + (target[0] - start[0]) * step // steps
+                py = start[1] + (target[1] - start[1]) * step // steps
+                self.session.pointer("mousemove", "--sync", str(px), str(py))
+                time.sleep(0.15)
+            time.sleep(0.5)
+            self.session.pointer("mouseup", "1")
+            time.sleep(0.5)
+        finally:
+            end_process(source)
 
     def end_programs(self):
         for app in self.apps:

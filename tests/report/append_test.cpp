@@ -86,6 +86,8 @@ void AppendTest::appendsLeaveTheEditorAlone_data()
     QTest::addRow("bulk append") << "bulk" << 1;
     QTest::addRow("one row appended, cells filled") << "single" << 1;
     QTest::addRow("one row inserted above") << "above" << 2;
+    // A load ends with a sort: "new.mp4" goes first and the edited row moves down.
+    QTest::addRow("bulk append, then the load's sort") << "sorted" << 2;
 }
 
 void AppendTest::appendsLeaveTheEditorAlone()
@@ -103,13 +105,16 @@ void AppendTest::appendsLeaveTheEditorAlone()
     QVERIFY(list.OpenCellEditor(1, 0));
     list.GetCellEditor()->setText("half-typ");
 
+    list.GetSortKeys() = {ColumnSortInfo{0, 1}};
     FileEntry entry;
     std::atomic<bool> done{false};
     std::thread loader([&] {
-        if (how == "bulk") {
+        if (how != "single" && how != "above") {
             std::vector<ReportRowData> rows;
             rows.push_back(RowOf("new.mp4", &entry));
             list.AppendRows(std::move(rows));
+            if (how == "sorted")
+                list.SortRowRange(0, list.GetItemCount() - 1, true);
         } else {
             const int at = how == "above" ? 0 : list.GetItemCount();
             const int row = list.InsertRow(LVIF_TEXT | LVIF_PARAM, at, "new.mp4", 0, 0, -1, &entry);
@@ -121,6 +126,7 @@ void AppendTest::appendsLeaveTheEditorAlone()
     });
     QTRY_VERIFY_WITH_TIMEOUT(done.load(), 20000);
     loader.join();
+    std::erase_if(window.received, [](const ListWindow::Received& r) { return r.id == WM_LIST_SORTED; });
 
     // The user is still typing: nothing was committed and the editor stays on its row.
     QVERIFY(window.received.empty());

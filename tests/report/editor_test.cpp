@@ -168,6 +168,44 @@ void EditorTest::secondClickOpens()
     QCOMPARE(int(f.window.received.size()), 1);
 }
 
+void EditorTest::doubleClickKeepsEverySelectedRow_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::newRow("another row's path") << 1 << 1;
+    QTest::newRow("another row's name") << 1 << 0;
+    QTest::newRow("the focused row's name") << 2 << 0;
+}
+
+// A double click acts on every selected row, as the owner reads them when it comes; a
+// single click on one of them narrows the selection to it.
+void EditorTest::doubleClickKeepsEverySelectedRow()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    EditFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    f.list.ApplyStatesToRows(ROWSTATE_ANY, ROWSTATE_SELECTED);
+    f.list.ApplyRowStates(2, ROWSTATE_FOCUSED);
+    std::vector<int> selectedAtDoubleClick;
+    QObject::connect(&f.list, &QAbstractItemView::doubleClicked, &f.list,
+                     [&] { selectedAtDoubleClick.push_back(f.list.CountRowsWith(ROWSTATE_SELECTED)); });
+
+    // As the platform delivers it: the second press comes as the double click.
+    const QPoint at = CellPoint(f.list, row, column);
+    QTest::mouseClick(f.list.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(f.list.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(f.list.viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(selectedAtDoubleClick, std::vector<int>{4});
+    QVERIFY(!f.list.IsCellEditorOpen());
+
+    QTest::mouseClick(f.list.viewport(), Qt::LeftButton, {}, CellPoint(f.list, row, column));
+    QTRY_COMPARE_WITH_TIMEOUT(f.list.CountRowsWith(ROWSTATE_SELECTED), 1, 20000);
+    QCOMPARE(f.list.FindNextRowWith(ROWSTATE_SELECTED, -1), row);
+    QVERIFY(!f.list.IsCellEditorOpen());
+    QCOMPARE(selectedAtDoubleClick.size(), size_t(1));
+}
+
 void EditorTest::rightClickCommitsBeforeTheOwnersMenu()
 {
     EditFixture f;

@@ -33,6 +33,8 @@ private slots:
     void openingSelectsTheName_data();
     void openingSelectsTheName();
     void secondClickOpens();
+    void doubleClickKeepsEverySelectedRow_data();
+    void doubleClickKeepsEverySelectedRow();
     void rightClickCommitsBeforeTheOwnersMenu();
     void spaceBarDoesNothing();
     void checkBoxClickTellsTheParent();

@@ -221,7 +221,7 @@ void RowsTest::bandedColoursArePainted()
 
 void RowsTest::emptyListHint()
 {
-    QCOMPARE(EmptyListHintText(0), QString("Load your files by clicking the \"Add Files\" toolbar button"));
+    QCOMPARE(EmptyListHintText(0), QString("Add files with the \"Add Files\" toolbar button or F6, or drop files and folders here"));
     QCOMPARE(EmptyListHintText(5999), EmptyListHintText(0));
     QCOMPARE(EmptyListHintText(6000), QString("Right click items in the file list, then click the floating popup "
                                               "menu to perform various file operations"));

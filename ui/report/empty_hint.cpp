@@ -10,7 +10,7 @@
 namespace {
 
 const char* const kHints[] = {
-    "Load your files by clicking the \"Add Files\" toolbar button",
+    "Add files with the \"Add Files\" toolbar button or F6, or drop files and folders here",
     "Right click items in the file list, then click the floating popup menu to perform various file operations",
     "Click the column header to sort the file list",
     "Right click the column header, then click the floating popup menu to show/hide columns",

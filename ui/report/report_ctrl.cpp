@@ -41,6 +41,10 @@ CReportCtrl::CReportCtrl(QWidget* parent)
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this] { CloseCellEditor(false); });
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { CloseCellEditor(false); });
 
+    m_narrowTimer = new QTimer(this);
+    m_narrowTimer->setSingleShot(true);
+    connect(m_narrowTimer, &QTimer::timeout, this, &CReportCtrl::NarrowSelection);
+
     m_hintTimer = new QTimer(this);
     m_hintTimer->setSingleShot(true);
     connect(m_hintTimer, &QTimer::timeout, this, [this] {

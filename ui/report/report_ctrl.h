@@ -53,8 +53,8 @@ public:
     void SetRedraw(bool redraw);
 
     // Rows. Mask and state take LVIF_* and LVIS_*. Adding rows never touches the open
-    // editor (the user may be renaming while a load appends); a row inserted above the
-    // edited one moves the editor down with its row.
+    // editor (the user may be renaming while a load appends); the editor stays with its
+    // row wherever an insertion or a sort moves it.
     int InsertRow(uint32_t mask, int index, const QString& text, uint32_t state, uint32_t stateMask, int image,
                   void* param);
     // Appends whole rows after the last one as one change, so the view lays out once
@@ -147,6 +147,8 @@ protected:
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -178,11 +180,16 @@ private:
     // Editor.
     QLineEdit* EditorFor(int32_t align);
     QRect EditorRect(int row, int column) const;
-    void KeepEditorOnItsRow(int insertedRow); // a row was inserted at insertedRow
+    // Rows moved (a sort, an insertion): the editor goes to the row that holds what the
+    // edited row held, or closes discarding when no row does.
+    void FollowEditedRow();
+    int RowHolding(const ItemInfo* info) const; // -1 when no row does
+    void HideEditor();
     bool MoveCaretToEnd(QKeyEvent* event); // Ctrl+Home, Ctrl+End in the editor
     void MoveEditorToColumn(bool backwards);
     void MoveEditorToRow(int step);
     void MouseRule(QMouseEvent* event, bool editing, int message);
+    void NarrowSelection(); // a click on one of several selected rows, not followed by a second
 
     // Sorting.
     void OnColumnClick(int column);
@@ -205,6 +212,7 @@ private:
     QPointer<QLineEdit> editor;
     bool editingEnabled = false;
     ListCell editCell; // editRow, editColumn
+    const ItemInfo* editedRow = nullptr; // the ItemInfo of the edited row, which moves with it
     int32_t editorAlign = 0;
 
     // Qt parts.
@@ -212,6 +220,8 @@ private:
     ReportHeader* m_header = nullptr;
     ReportDelegate* m_delegate = nullptr;
     QTimer* m_hintTimer = nullptr;
+    QTimer* m_narrowTimer = nullptr;
+    mutable const ItemInfo* m_narrowTo = nullptr; // the row a pending narrowing keeps
     uint32_t m_style = 0;
     uint32_t m_extendedStyle = 0;
     bool m_inMouseRule = false;

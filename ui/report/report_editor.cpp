@@ -6,9 +6,11 @@
 #include "ui/report/ui_thread_call.h"
 #include "ui/window_message.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -119,16 +121,43 @@ bool CReportCtrl::OpenCellEditor(int row, int column)
         edit->setGeometry(EditorRect(row, column));
         if (column == 0)
             editOriginalText = text;
+        editedRow = m_model->Row(row).info.get();
         return true;
     });
 }
 
-void CReportCtrl::KeepEditorOnItsRow(int insertedRow)
+int CReportCtrl::RowHolding(const ItemInfo* info) const
 {
-    if (!IsCellEditorOpen() || insertedRow > editCell.row)
+    const int count = m_model->RowCount();
+    for (int row = 0; row < count; ++row) {
+        if (m_model->Row(row).info.get() == info)
+            return row;
+    }
+    return -1;
+}
+
+void CReportCtrl::FollowEditedRow()
+{
+    if (!editedRow || !IsColumn(editCell.column))
         return;
-    ++editCell.row;
-    editor->setGeometry(EditorRect(editCell.row, editCell.column));
+    const bool unmoved = IsRow(editCell.row) && m_model->Row(editCell.row).info.get() == editedRow;
+    const int row = unmoved ? editCell.row : RowHolding(editedRow);
+    if (row < 0) {
+        // The edited row has gone, and its edit with it.
+        HideEditor();
+        return;
+    }
+    editCell.row = row;
+    editor->setGeometry(EditorRect(row, editCell.column));
+}
+
+void CReportCtrl::HideEditor()
+{
+    if (editor->hasFocus())
+        setFocus();
+    editor->hide();
+    editCell = ListCell{};
+    editedRow = nullptr;
 }
 
 QLineEdit* CReportCtrl::EditorFor(int32_t align)
@@ -169,10 +198,7 @@ bool CReportCtrl::CloseCellEditor(bool commit)
             const ListCell* edited = &editCell;
             SendWindowMessage(notifyWindow, Message{WM_LIST_CELLEDITED, edited, this});
         }
-        if (editor->hasFocus())
-            setFocus();
-        editor->hide();
-        editCell = ListCell{};
+        HideEditor();
         return written;
     });
 }
@@ -255,6 +281,7 @@ void CReportCtrl::MoveEditorToRow(int step)
 
 void CReportCtrl::mousePressEvent(QMouseEvent* event)
 {
+    m_narrowTimer->stop();
     const int message = MouseMessage(event->button(), false);
     if (m_inMouseRule || message == 0) {
         QTreeView::mousePressEvent(event);
@@ -265,6 +292,7 @@ void CReportCtrl::mousePressEvent(QMouseEvent* event)
 
 void CReportCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    m_narrowTimer->stop();
     const int message = MouseMessage(event->button(), true);
     if (m_inMouseRule || message == 0) {
         QTreeView::mouseDoubleClickEvent(event);
@@ -281,7 +309,9 @@ void CReportCtrl::MouseRule(QMouseEvent* event, bool editing, int message)
     const bool wasChecked = IsRow(row) && m_model->Row(row).checked;
     const bool editorWasOpen = IsCellEditorOpen();
     CloseCellEditor(true);
-    const bool wasCurrent = editing && IsRow(row) && IsRowSelected(row) && IsRowFocused(row);
+    // Among several selected rows a second click narrows the selection first (below).
+    const bool wasCurrent = editing && IsRow(row) && IsRowSelected(row) && IsRowFocused(row)
+                         && CountRowsWith(ROWSTATE_SELECTED) == 1;
 
     m_inMouseRule = true;
     if (event->type() == QEvent::MouseButtonDblClick)
@@ -300,4 +330,30 @@ void CReportCtrl::MouseRule(QMouseEvent* event, bool editing, int message)
     }
     if (editing && editingEnabled && !editorWasOpen && wasCurrent && IsEditableColumn(column))
         OpenCellEditor(row, column);
+}
+
+// A click on one of several selected rows narrows the selection to that row when the
+// button is released, but a double click acts on all of them: the narrowing waits until
+// no second click can come.
+QItemSelectionModel::SelectionFlags CReportCtrl::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    const QItemSelectionModel::SelectionFlags flags = QTreeView::selectionCommand(index, event);
+    const bool narrows = event && event->type() == QEvent::MouseButtonRelease
+                      && (flags & QItemSelectionModel::Clear) && IsRow(index.row())
+                      && CountRowsWith(ROWSTATE_SELECTED) > 1;
+    if (!narrows)
+        return flags;
+    m_narrowTo = m_model->Row(index.row()).info.get();
+    m_narrowTimer->start(QApplication::doubleClickInterval());
+    return QItemSelectionModel::NoUpdate;
+}
+
+void CReportCtrl::NarrowSelection()
+{
+    const int row = m_narrowTo ? RowHolding(m_narrowTo) : -1;
+    m_narrowTo = nullptr;
+    if (row < 0)
+        return;
+    UnselectAllRows();
+    SelectRow(row, true);
 }

@@ -32,7 +32,6 @@ int CReportCtrl::InsertRow(uint32_t mask, int index, const QString& text, uint32
         // A row added while the user renames another one leaves the edit alone: it
         // commits only when the user ends it.
         const int row = m_model->InsertRow(index);
-        KeepEditorOnItsRow(row);
         ReportRow& record = m_model->Row(row);
         const size_t columnCount = size_t(m_model->ColumnCount());
         if ((mask & LVIF_TEXT) && columnCount > 0)
@@ -43,6 +42,7 @@ int CReportCtrl::InsertRow(uint32_t mask, int index, const QString& text, uint32
         record.info->userData = (mask & LVIF_PARAM) ? param : nullptr;
         record.info->textColors.assign(columnCount, SystemColor(true));
         record.info->backColors.assign(columnCount, SystemColor(false));
+        FollowEditedRow();
         m_model->RepaintRows(row, row);
         if (mask & LVIF_STATE) {
             const uint32_t set = state & stateMask;

@@ -86,6 +86,7 @@ bool CReportCtrl::SortRows(int first, int last, int column, bool ascending)
         sorted.push_back(std::move(m_model->Row(row)));
     states.Permute(first, order);
     m_model->RewriteRows(first, std::move(sorted));
+    FollowEditedRow();
     m_quietFocus = true;
     states.WriteBack(*selectionModel(), *m_model);
     m_quietFocus = false;

@@ -1,0 +1,32 @@
+#pragma once
+#include <QFont>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QStringList>
+#include <QWidget>
+#include <vector>
+
+// The desktop fonts the window tests lay dialogs out in: small, large, serif, condensed,
+// bold and monospaced, whose letters differ most from the average letter that dialog
+// units follow.
+inline std::vector<QFont> DialogTestFonts()
+{
+    return {QFont("DejaVu Sans", 9),       QFont("DejaVu Sans", 7),          QFont("DejaVu Sans", 14),
+            QFont("DejaVu Serif", 10),     QFont("DejaVu Sans Mono", 9),     QFont("DejaVu Sans Mono", 12),
+            QFont("DejaVu Sans Condensed", 11), QFont("DejaVu Serif", 7, QFont::Bold)};
+}
+
+// The texts of the labels of window that do not show whole on one line in their box.
+inline QStringList CutLabels(const QWidget& window)
+{
+    QStringList cut;
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->text().isEmpty() || !label->isVisibleTo(&window))
+            continue;
+        const QFontMetrics metrics(label->font());
+        const QRect box = label->contentsRect();
+        if (box.width() < metrics.horizontalAdvance(label->text()) || box.height() < metrics.height())
+            cut << label->text();
+    }
+    return cut;
+}
