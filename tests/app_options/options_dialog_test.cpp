@@ -386,9 +386,9 @@ private slots:
         QTest::newRow("full band") << int(kFilterList) << 1 << "MP3/FullBand" << 1;
         QTest::newRow("ID3v2.3") << int(kTagList) << 1 << "MP3/Id3v2Version" << 3;
         QTest::newRow("no tags") << int(kTagList) << 2 << "MP3/Id3v2Version" << 0;
-        QTest::newRow("files at once 3") << int(kFilesAtOnceList) << 3 << "" << 0;
-        QTest::newRow("files at once 16") << int(kFilesAtOnceList) << 16 << "" << 0;
-        QTest::newRow("go on with the next") << int(kWhenFailsList) << 1 << "" << 0;
+        QTest::newRow("files at once 3") << int(kFilesAtOnceList) << 3 << "BATCH/FilesAtOnce" << 3;
+        QTest::newRow("files at once 16") << int(kFilesAtOnceList) << 16 << "BATCH/FilesAtOnce" << 16;
+        QTest::newRow("go on with the next") << int(kWhenFailsList) << 1 << "BATCH/WhenFileFails" << 1;
     }
     void eachChoiceRoundTripsThroughConfigIni()
     {
