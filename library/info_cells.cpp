@@ -3,6 +3,8 @@
 #include "library/format_hms.h"
 #include "library/media_probe.h"
 
+#include <cmath>
+
 namespace {
 
 // A probe that read the configuration can still find nothing to convert.
@@ -37,7 +39,7 @@ InfoCells FillInfoCells(const std::string& path, FileEntry& entry, const std::at
 
 std::string DurationText(double durationSec)
 {
-    const int seconds = static_cast<int>(durationSec);
+    const int seconds = static_cast<int>(std::lround(durationSec));
     return seconds == 0 ? std::string() : FormatHms(seconds);
 }
 

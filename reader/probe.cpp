@@ -72,8 +72,10 @@ ProbeRecord Measure(const mp4AudioSpecificConfig& config, uint32_t channels, int
     ProbeRecord probe;
     probe.sampleRate = static_cast<uint32_t>(config.samplingFrequency);
     probe.channels = channels;
-    // A reader that cannot count the frames gives a negative count: no samples at all.
-    const long double samples = static_cast<long double>(FrameLength(config) - 1) * std::max(frames, 0) * channels;
+    // The first frame only primes the decoder and the conversion drops it; every other
+    // frame gives a whole frame, the last one at most a frame too many. A reader that
+    // cannot count the frames gives a negative count: no samples at all.
+    const long double samples = static_cast<long double>(FrameLength(config)) * std::max(frames - 1, 0) * channels;
     probe.totalSamples = static_cast<uint64_t>(static_cast<int64_t>(samples));
     return probe;
 }

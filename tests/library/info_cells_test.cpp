@@ -17,13 +17,17 @@ TEST(FormatHms, HoursMinutesSecondsWithoutADayLimit)
         EXPECT_EQ(FormatHms(c.seconds), c.text) << c.seconds;
 }
 
-TEST(InfoCells, DurationIsTruncatedAndEmptyBelowOneSecond)
+TEST(InfoCells, DurationIsRoundedToTheNearestSecondAndEmptyBelowHalfASecond)
 {
-    EXPECT_EQ(DurationText(0.0), "");
-    EXPECT_EQ(DurationText(0.99), "");
-    EXPECT_EQ(DurationText(1.0), "00:00:01");
-    EXPECT_EQ(DurationText(99.9802), "00:01:39");
-    EXPECT_EQ(DurationText(90000.5), "25:00:00");
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {0.0, ""}, {0.49, ""}, {0.5, "00:00:01"}, {1.0, "00:00:01"}, {44.98, "00:00:45"}, {59.99, "00:01:00"},
+        {99.9802, "00:01:40"}, {299.6, "00:05:00"}, {90000.4, "25:00:00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DurationText(c.seconds), c.text) << c.seconds;
 }
 
 TEST(InfoCells, ChannelAndFrequencyTexts)

@@ -102,7 +102,13 @@ TEST(MediaProbe, FiguresOfReadableFiles)
     AacFixture withVideo = stereo;
     withVideo.withVideo = true;
     AacFixture brief = stereo;
-    brief.seconds = 0.5;
+    brief.seconds = 0.3;
+    AacFixture minute = mono22k;
+    minute.seconds = 60;
+    AacFixture fiveMinutes = mono22k;
+    fiveMinutes.seconds = 300;
+    AacFixture stereo45 = stereo;
+    stereo45.seconds = 45;
     const ReadableCase cases[] = {
         {"stereo.mp4", stereo, 44100, 1024, "44100 Hz", "2 (Stereo)", "00:00:03"},
         // FAAD2 decodes mono as two channels; the configuration and the first frames
@@ -116,6 +122,10 @@ TEST(MediaProbe, FiguresOfReadableFiles)
         {"seven-one.mp4", sevenOne, 48000, 1024, "48000 Hz", "8", "00:00:02"},
         {"video.mp4", withVideo, 44100, 1024, "44100 Hz", "2 (Stereo)", "00:00:03"},
         {"brief.mp4", brief, 44100, 1024, "44100 Hz", "2 (Stereo)", ""},
+        // Whole seconds show as themselves: one sample short per frame made them one less.
+        {"45s.mp4", stereo45, 44100, 1024, "44100 Hz", "2 (Stereo)", "00:00:45"},
+        {"60s.mp4", minute, 22050, 1024, "22050 Hz", "1 (Mono)", "00:01:00"},
+        {"300s.mp4", fiveMinutes, 22050, 1024, "22050 Hz", "1 (Mono)", "00:05:00"},
     };
     for (const ReadableCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,7 +144,7 @@ TEST(MediaProbe, FiguresOfReadableFiles)
         EXPECT_EQ(entry.sampleRate, c.rate);
         const uint32_t channels = c.fixture.channels;
         EXPECT_EQ(entry.channels, channels);
-        EXPECT_EQ(entry.totalSamples, uint64_t(c.frameLength - 1) * frames * channels);
+        EXPECT_EQ(entry.totalSamples, uint64_t(c.frameLength) * (frames - 1) * channels);
         EXPECT_DOUBLE_EQ(entry.durationSec, double(entry.totalSamples) / c.rate / channels);
         EXPECT_EQ(cells.frequency, c.frequency);
         EXPECT_EQ(cells.channel, c.channel);
