@@ -68,22 +68,21 @@ TEST(CliSignals, EndTheRunInEveryPhase)
 {
     CliRunner cli;
     const std::string home = cli.Home();
-    AacFixture tiny;
-    tiny.seconds = 1;
-    const std::string one = MakeAacMp4(home + "/one.mp4", tiny);
-    ASSERT_FALSE(one.empty());
-    const std::string list = home + "/list";
-    fs::create_directory(list);
-    for (int i = 0; i < 1500; ++i)
-        fs::copy_file(one, list + "/" + std::to_string(i) + ".mp4");
-    AacFixture longer;
-    longer.seconds = 60;
-    const std::string sixty = MakeAacMp4(home + "/sixty.mp4", longer);
-    ASSERT_FALSE(sixty.empty());
-    const std::string eight = home + "/eight";
-    fs::create_directory(eight);
-    for (int i = 0; i < 8; ++i)
-        fs::copy_file(sixty, eight + "/" + std::to_string(i) + ".mp4");
+    // A folder of copies of one tone of the given length.
+    auto folderOf = [&](const char* name, double seconds, int copies) {
+        AacFixture fixture;
+        fixture.seconds = seconds;
+        const std::string tone = MakeAacMp4(home + "/" + name + ".mp4", fixture);
+        const std::string folder = home + "/" + name;
+        fs::create_directory(folder);
+        for (int i = 0; !tone.empty() && i < copies; ++i)
+            fs::copy_file(tone, folder + "/" + std::to_string(i) + ".mp4");
+        return tone.empty() ? std::string() : folder;
+    };
+    const std::string list = folderOf("list", 1, 1500);
+    const std::string eight = folderOf("eight", 60, 8);
+    ASSERT_FALSE(list.empty() || eight.empty()) << "ffmpeg could not make the fixtures";
+    const std::string one = list + "/0.mp4";
     const std::string stuckProgram = home + "/stuck/tonvera-cli";
     fs::create_directory(home + "/stuck");
     fs::copy_file(TONVERA_CLI, stuckProgram);
