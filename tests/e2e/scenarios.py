@@ -333,6 +333,9 @@ def convert_cancel(ctx):
     wait_until(lambda: _threads(app.proc.pid) <= idle_threads, 30,
                f"the conversion threads to end ({_threads(app.proc.pid)} threads, {idle_threads} before)")
     check("b_later.mp3" not in ctx.output_files(), "the batch went on after the cancel")
+    # The file cut short by the cancel goes, with its part file.
+    left = ctx.output_files(suffix="")
+    check(not left, f"the cancel left {left} in the output folder")
 
 
 # -- Options and About ---------------------------------------------------------------------
