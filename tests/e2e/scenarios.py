@@ -431,6 +431,9 @@ def convert_cancel(ctx):
     wait_until(lambda: _threads(app.proc.pid) <= idle_threads, 30,
                f"the conversion threads to end ({_threads(app.proc.pid)} threads, {idle_threads} before)")
     check("b_later.mp3" not in ctx.output_files(), "the batch went on after the cancel")
+    # The file cut short by the cancel goes, with its part file.
+    left = ctx.output_files(suffix="")
+    check(not left, f"the cancel left {left} in the output folder")
 
 
 KEEP_GOING_FILES = [("a.mp4", 3, 2), ("b.mp4", 3, 1), ("d.mp4", 3, 2), ("e.mp4", 3, 2), ("f.mp4", 3, 2)]
