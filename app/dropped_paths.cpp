@@ -1,5 +1,6 @@
 #include "app/dropped_paths.h"
 
+#include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 
@@ -13,4 +14,14 @@ QStringList DroppedPaths(const QMimeData* data)
             paths << url.toLocalFile();
     }
     return paths;
+}
+
+bool AcceptFileDrop(QDropEvent* event)
+{
+    const Qt::DropActions offered = event->possibleActions();
+    if (DroppedPaths(event->mimeData()).isEmpty() || !(offered & (Qt::CopyAction | Qt::LinkAction)))
+        return false;
+    event->setDropAction((offered & Qt::CopyAction) ? Qt::CopyAction : Qt::LinkAction);
+    event->accept();
+    return true;
 }

@@ -295,23 +295,20 @@ void CKIRODlg::AddFolder()
 
 void CKIRODlg::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!closing && !DroppedPaths(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+    if (!closing)
+        AcceptFileDrop(event);
 }
 
 void CKIRODlg::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!closing && !DroppedPaths(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+    if (!closing)
+        AcceptFileDrop(event);
 }
 
 void CKIRODlg::dropEvent(QDropEvent* event)
 {
-    const QStringList paths = DroppedPaths(event->mimeData());
-    if (closing || paths.isEmpty())
-        return;
-    event->acceptProposedAction();
-    AddPaths(paths);
+    if (!closing && AcceptFileDrop(event))
+        AddPaths(DroppedPaths(event->mimeData()));
 }
 
 void CKIRODlg::closeEvent(QCloseEvent* event)

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 namespace {
@@ -96,9 +97,29 @@ int FreeRoomEnd(QWidget* dialog, const QList<QWidget*>& controls, const QWidget*
     return end;
 }
 
-// Grows the dialog by `grown` pixels, keeping its centred button rows centred.
-void GrowDialog(QWidget* dialog, const QList<QWidget*>& centred, int grown)
+int ScreenRoom(const QWidget* dialog)
 {
+    const QScreen* screen = dialog->screen();
+    return screen ? screen->availableGeometry().width() - dialog->width() : 0;
+}
+
+// For each control that lacks width (lack gives the pixels it still needs, after any room
+// it found beside itself), opens a strip at its right edge; the dialog grows by them all,
+// keeping its centred button rows centred.
+void OpenRoom(QWidget* dialog, const std::function<int(QWidget* control, const QList<QWidget*>& controls)>& lack)
+{
+    const QList<QWidget*> controls = Controls(dialog);
+    const QList<QWidget*> centred = CentredButtonRows(dialog, controls);
+    int room = ScreenRoom(dialog);
+    int grown = 0;
+    for (QWidget* control : controls) {
+        const int missing = std::min(lack(control, controls), room);
+        if (missing <= 0)
+            continue;
+        OpenStrip(controls, centred, control->x() + control->width(), missing);
+        room -= missing;
+        grown += missing;
+    }
     if (grown == 0)
         return;
     for (QWidget* button : centred)
@@ -106,58 +127,30 @@ void GrowDialog(QWidget* dialog, const QList<QWidget*>& centred, int grown)
     dialog->resize(dialog->width() + grown, dialog->height());
 }
 
-int ScreenRoom(const QWidget* dialog)
-{
-    const QScreen* screen = dialog->screen();
-    return screen ? screen->availableGeometry().width() - dialog->width() : 0;
-}
-
 } // namespace
 
 void OpenRoomForCombos(QWidget* dialog)
 {
-    const QList<QWidget*> controls = Controls(dialog);
-    const QList<QWidget*> centred = CentredButtonRows(dialog, controls);
-    int room = ScreenRoom(dialog);
-    int grown = 0;
-    for (QWidget* control : controls) {
+    OpenRoom(dialog, [](QWidget* control, const QList<QWidget*>&) {
         auto* combo = qobject_cast<QComboBox*>(control);
-        if (!combo)
-            continue;
-        const int missing = std::min(NeededWidth(combo) - combo->width(), room);
-        if (missing <= 0)
-            continue;
-        OpenStrip(controls, centred, combo->x() + combo->width(), missing);
-        room -= missing;
-        grown += missing;
-    }
-    GrowDialog(dialog, centred, grown);
+        return combo ? NeededWidth(combo) - combo->width() : 0;
+    });
 }
 
 void OpenRoomForLabels(QWidget* dialog)
 {
-    const QList<QWidget*> controls = Controls(dialog);
-    const QList<QWidget*> centred = CentredButtonRows(dialog, controls);
-    int room = ScreenRoom(dialog);
-    int grown = 0;
-    for (QWidget* control : controls) {
+    OpenRoom(dialog, [dialog](QWidget* control, const QList<QWidget*>& controls) {
         auto* label = qobject_cast<QLabel*>(control);
         if (!label || label->text().isEmpty())
-            continue;
+            return 0;
         const QMargins margins = label->contentsMargins();
         const int needed = label->fontMetrics().horizontalAdvance(label->text()) + margins.left() + margins.right();
         const int lack = needed - label->width();
         if (lack <= 0)
-            continue;
+            return 0;
         const int gap = label->fontMetrics().averageCharWidth();
         const int free = std::max(0, FreeRoomEnd(dialog, controls, label, gap) - label->geometry().right());
         label->resize(label->width() + std::min(lack, free), label->height());
-        const int missing = std::min(needed - label->width(), room);
-        if (missing <= 0)
-            continue;
-        OpenStrip(controls, centred, label->x() + label->width(), missing);
-        room -= missing;
-        grown += missing;
-    }
-    GrowDialog(dialog, centred, grown);
+        return needed - label->width();
+    });
 }

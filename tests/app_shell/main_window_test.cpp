@@ -251,16 +251,21 @@ QWidget* DropTargetAt(QWidget& window, QPoint at)
     return widget && widget->acceptDrops() ? widget : nullptr;
 }
 
-bool Drop(QWidget& target, QMimeData& data)
+// Drags data onto target and drops it there, as a file manager offering actions does
+// (proposing a move, as one does with Shift held); the action the drop was taken with, or
+// IgnoreAction when it was refused.
+Qt::DropAction Drop(QWidget& target, QMimeData& data, Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction)
 {
     const QPoint at = target.rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setDropAction(Qt::MoveAction);
     QApplication::sendEvent(&target, &enter);
     if (!enter.isAccepted())
-        return false;
-    QDropEvent drop(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+        return Qt::IgnoreAction;
+    QDropEvent drop(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(Qt::MoveAction);
     QApplication::sendEvent(&target, &drop);
-    return drop.isAccepted();
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
 
 } // namespace
@@ -288,14 +293,17 @@ void MainWindowTest::dropsAddFilesAndFolders()
 
     QMimeData text;
     text.setText(album);
-    QVERIFY(!Drop(*window, text));
+    QCOMPARE(Drop(*window, text), Qt::IgnoreAction);
     QMimeData remote;
     remote.setUrls({QUrl("https://example.org/a.mp4")});
-    QVERIFY(!Drop(*window, remote));
-
+    QCOMPARE(Drop(*window, remote), Qt::IgnoreAction);
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(album), QUrl::fromLocalFile(album + "/notes.txt")});
-    QVERIFY(Drop(*window, files));
+    // Never a move: the source would delete the files it dragged here.
+    QCOMPARE(Drop(*window, files, Qt::MoveAction), Qt::IgnoreAction);
+    QCOMPARE(window->FileList()->GetItemCount(), 0);
+
+    QCOMPARE(Drop(*window, files), Qt::CopyAction);
     QTRY_COMPARE_WITH_TIMEOUT(ListedNames(*window), (QStringList{"b.mp4", "c.m4b", "notes.txt"}), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!window->Panel()->IsLoading(), 20000);
     // Over a row now.

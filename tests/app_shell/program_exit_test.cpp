@@ -1,3 +1,4 @@
+#include "app/single_instance.h"
 #include "app_shell_tests.h"
 #include "temp_dir.h"
 
@@ -25,7 +26,9 @@ void ProgramExitTest::closedProgramSavesAndReturnsZero()
     first.setProcessEnvironment(env);
     first.start(TONVERA_BIN, {});
     QVERIFY(first.waitForStarted(20000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(runtime).filePath("tonvera.socket")), 20000);
+    // The program inherits the display, so it names its socket as this process would.
+    const QString socket = QDir(runtime).filePath(InstanceName("tonvera") + ".socket");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 20000);
 
     QProcess second;
     second.setProcessEnvironment(env);

@@ -45,7 +45,7 @@ TEST(CliUsage, HelpAndVersion)
     CliRunner cli;
     const CliResult version = cli.Run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "tonvera-cli 0.1.0\n");
+    EXPECT_EQ(version.out, "tonvera-cli 0.1.0\nLicense: GPL-3.0-or-later\n");
     const CliResult help = cli.Run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: tonvera-cli [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo|joint] [-j N]\n"
