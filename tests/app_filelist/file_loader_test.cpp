@@ -195,9 +195,9 @@ void FileLoaderTest::slowFilesAreShownBeforeABatchIsFull()
             firstBatch = rows.size();
         }
     });
-    std::vector<std::string> paths;
+    std::vector<InputFile> paths;
     for (const QString& path : NumberPaths(int(FileLoader::kBatchRows) + 44))
-        paths.push_back(path.toStdString());
+        paths.push_back({path.toStdString()});
     QVERIFY(loader.Start(paths));
     QTRY_VERIFY_WITH_TIMEOUT(readWhenShown >= 0, 60000);
     loader.RequestStop();
