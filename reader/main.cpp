@@ -94,7 +94,7 @@ int Convert(const ExpectedFormat& expected, bool tags)
     SandboxLimits limits{kAddressSpace, ConversionCpuSeconds(kSourceFd), kDescriptors, false};
     if (!Confine(limits, kOutputFd))
         return kReaderNotConfined;
-    ActAsStandIn(kSourceFd);
+    ActAsStandIn(kSourceFd, kOutputFd);
     FdInput input = MakeFdInput(kSourceFd);
     mp4ff_callback_t callbacks = FdCallbacks(input);
     int32_t status = MP4FF_OPENED;
@@ -120,7 +120,7 @@ int Convert(const ExpectedFormat& expected, bool tags)
 
 reader::ProbeRecord ProbeDescriptor(int fd)
 {
-    ActAsStandIn(fd);
+    ActAsStandIn(fd, kSourceFd);
     FdInput input = MakeFdInput(fd);
     mp4ff_callback_t callbacks = FdCallbacks(input);
     return ProbeMp4Callbacks(callbacks);
