@@ -4,6 +4,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
+#include <csignal>
 #include <memory>
 #include <span>
 
@@ -81,5 +82,8 @@ SandboxResult EnterSandbox(const SandboxLimits& limits)
 {
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || !SetLimits(limits))
         return SandboxResult::kFailed;
+    // A message to a standard error that is a file fails (no file may grow) instead of
+    // ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     return LoadFilter(limits.receivesDescriptors) ? SandboxResult::kFiltered : SandboxResult::kUnfiltered;
 }

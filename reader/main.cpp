@@ -166,12 +166,18 @@ int Run(int argc, char** argv)
 
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
 // The leak check at exit traces the process from a helper, and a report of a crash reads
 // the process's maps, which the filter forbids: a crash shows as the signal it is.
+#if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __asan_default_options()
 {
     return "detect_leaks=0:handle_segv=0";
+}
+#endif
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_options()
+{
+    return "handle_segv=0";
 }
 #endif
 
