@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,7 @@ private:
     // Ends a reader whose record broke the protocol and fails the task; always false.
     bool RefuseRecord();
     bool TakeTags(const std::vector<uint8_t>& payload);
-    bool TakeFailure(const std::vector<uint8_t>& payload);
+    bool TakeFailure(reader::FailureCode code);
     bool TakeEnd(const std::vector<uint8_t>& payload);
 
     std::shared_ptr<RunState> m_run;
@@ -113,8 +114,8 @@ private:
     std::shared_ptr<ReaderProcess> m_reader;
     reader::ConversionOrder m_order;
     std::vector<uint8_t> m_id3Tag;
-    // A failure record that came before the stages started.
-    std::vector<uint8_t> m_pendingFailure;
+    // The failure the reader sent before the stages started.
+    std::optional<reader::FailureCode> m_pendingFailure;
 };
 
 // Which bits of every decoded sample are kept.

@@ -136,11 +136,6 @@ ReaderProcess::Read ReaderProcess::NextHeader(reader::RecordHeader& header, cons
     return Read::kRecord;
 }
 
-ReaderProcess::Read ReaderProcess::Payload(std::span<uint8_t> into, const KeepWaiting& keepWaiting)
-{
-    return ReadExactly(into.data(), into.size(), keepWaiting);
-}
-
 ReaderProcess::Read ReaderProcess::NextRecord(reader::RecordHeader& header, std::vector<uint8_t>& payload,
                                               const KeepWaiting& keepWaiting)
 {
@@ -148,7 +143,7 @@ ReaderProcess::Read ReaderProcess::NextRecord(reader::RecordHeader& header, std:
     if (read != Read::kRecord)
         return read;
     payload.resize(header.length);
-    return Payload(payload, keepWaiting);
+    return ReadExactly(payload.data(), payload.size(), keepWaiting);
 }
 
 bool ReaderProcess::SendFile(int fd)

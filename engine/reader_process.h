@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -27,11 +26,8 @@ public:
     enum class Read { kRecord, kFailed, kStopped };
     using KeepWaiting = std::function<bool()>;
 
-    // The next record's header, checked: a known type, a length within its bound.
-    Read NextHeader(reader::RecordHeader& header, const KeepWaiting& keepWaiting);
-    // The payload of the header just read.
-    Read Payload(std::span<uint8_t> into, const KeepWaiting& keepWaiting);
-    // The next record, header and payload, of one of the expected types.
+    // The next record: its header checked (a known type, a length within its bound)
+    // before its payload is read.
     Read NextRecord(reader::RecordHeader& header, std::vector<uint8_t>& payload, const KeepWaiting& keepWaiting);
 
     // Hands a file to a probe reader; false (the reader ended, Cause() says why) on failure.
@@ -49,6 +45,7 @@ public:
     const std::string& Cause() const { return m_cause; }
 
 private:
+    Read NextHeader(reader::RecordHeader& header, const KeepWaiting& keepWaiting);
     bool Spawn(const std::vector<std::string>& args, int input, int output, int own);
     Read ReadExactly(uint8_t* out, size_t size, const KeepWaiting& keepWaiting);
     Read Fail(const std::string& cause);

@@ -112,11 +112,8 @@ bool CConversionTask::RefuseRecord()
     return false;
 }
 
-bool CConversionTask::TakeFailure(const std::vector<uint8_t>& payload)
+bool CConversionTask::TakeFailure(reader::FailureCode code)
 {
-    reader::FailureCode code;
-    if (!reader::DecodeFailure(payload, code))
-        return RefuseRecord();
     Fail(FailureText(code, m_source));
     m_reader->Finish();
     return false;
@@ -144,15 +141,19 @@ bool CConversionTask::StartReading()
         m_run->PostLog("The reader process runs without its system-call filter: the system refused it.", LogWarning);
     // The probe, then the tags; or a failure instead of either.
     reader::ProbeRecord probe;
-    for (RecordType expected : {RecordType::kProbe, RecordType::kTags}) {
+    for (int record = 0; record < 2; ++record) {
         if (!NextRecord(header, payload))
             return false;
         // The failure is reported by the source stage, as a decoding failure always was.
+        reader::FailureCode code;
         if (header.type == RecordType::kFailure) {
-            m_pendingFailure = payload;
+            if (!reader::DecodeFailure(payload, code))
+                return RefuseRecord();
+            m_pendingFailure = code;
             return true;
         }
-        const bool valid = expected == RecordType::kProbe ? reader::DecodeProbe(payload, probe) : TakeTags(payload);
+        // The order is checked: a probe first, then the tags.
+        const bool valid = header.type == RecordType::kProbe ? reader::DecodeProbe(payload, probe) : TakeTags(payload);
         if (!valid)
             return RefuseRecord();
     }
@@ -164,18 +165,19 @@ bool CConversionTask::DecodeSource()
     reader::RecordHeader header;
     std::vector<uint8_t> payload;
     std::vector<int32_t> samples(reader::kMaxFrameSamples);
-    if (!m_pendingFailure.empty())
-        return TakeFailure(m_pendingFailure);
+    if (m_pendingFailure)
+        return TakeFailure(*m_pendingFailure);
     for (;;) {
         if (!NextRecord(header, payload))
             return !Failed();
+        reader::FailureCode code;
         if (header.type == RecordType::kFailure)
-            return TakeFailure(payload);
+            return reader::DecodeFailure(payload, code) ? TakeFailure(code) : RefuseRecord();
         if (header.type == RecordType::kEnd)
             return TakeEnd(payload);
         uint32_t count = 0;
         // Whole frames of the layout the effects chain was built for, nothing else.
-        if (!reader::SamplesInPayload(header.length, count) || count % m_sourceChannels != 0)
+        if (!reader::SamplesInPayload(header.length, count) || m_sourceChannels == 0 || count % m_sourceChannels != 0)
             return RefuseRecord();
         std::memcpy(samples.data(), payload.data(), payload.size());
         if (!WriteToRing(*this, samples.data(), count)) {

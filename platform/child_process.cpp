@@ -108,7 +108,8 @@ int ReapProcess(int pid, uint32_t graceMs)
             return -1;
         if (GetTickCount() - start >= graceMs)
             break;
-        Sleep(5);
+        // A reader that sent its last record is gone within a millisecond or two.
+        Sleep(1);
     }
     KillProcess(pid);
     int status = 0;

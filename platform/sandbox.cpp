@@ -4,7 +4,9 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
+#include <csignal>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -53,20 +55,25 @@ constexpr int kAllowed[] = {
 };
 // Only with a socket of descriptors: taking the next file, and closing it when done.
 constexpr int kDescriptorCalls[] = {SCMP_SYS(recvmsg), SCMP_SYS(close)};
+// Only in a sanitizer build: its checks of whether memory can be read go through a pipe,
+// and before a call that does not return it looks at the signal stack.
+constexpr int kSanitizerCalls[] = {SCMP_SYS(pipe2), SCMP_SYS(close), SCMP_SYS(sched_yield), SCMP_SYS(sigaltstack)};
+
+bool Allow(void* ctx, std::span<const int> calls)
+{
+    for (int call : calls)
+        if (seccomp_rule_add(ctx, SCMP_ACT_ALLOW, call, 0) != 0)
+            return false;
+    return true;
+}
 
 bool LoadFilter(bool receivesDescriptors)
 {
     std::unique_ptr<void, FilterFree> ctx(seccomp_init(SCMP_ACT_KILL_PROCESS));
     if (!ctx)
         return false;
-    for (int call : kAllowed)
-        if (seccomp_rule_add(ctx.get(), SCMP_ACT_ALLOW, call, 0) != 0)
-            return false;
-    if (receivesDescriptors)
-        for (int call : kDescriptorCalls)
-            if (seccomp_rule_add(ctx.get(), SCMP_ACT_ALLOW, call, 0) != 0)
-                return false;
-    return seccomp_load(ctx.get()) == 0;
+    return Allow(ctx.get(), kAllowed) && (!receivesDescriptors || Allow(ctx.get(), kDescriptorCalls)) &&
+           (!kSanitized || Allow(ctx.get(), kSanitizerCalls)) && seccomp_load(ctx.get()) == 0;
 }
 
 } // namespace
@@ -75,5 +82,8 @@ SandboxResult EnterSandbox(const SandboxLimits& limits)
 {
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || !SetLimits(limits))
         return SandboxResult::kFailed;
+    // A message to a standard error that is a file fails (no file may grow) instead of
+    // ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     return LoadFilter(limits.receivesDescriptors) ? SandboxResult::kFiltered : SandboxResult::kUnfiltered;
 }

@@ -16,6 +16,6 @@ enum class SandboxResult {
 };
 
 // No new privileges, the limits (and no file may be written: RLIMIT_FSIZE 0, no core
-// file), then a system-call allow-list: reading, mapping memory, writing to the
+// file; a write to a file fails instead of raising SIGXFSZ), then a system-call allow-list: reading, mapping memory, writing to the
 // descriptors it holds, ending. Everything else ends the process with SIGSYS.
 SandboxResult EnterSandbox(const SandboxLimits& limits);

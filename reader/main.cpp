@@ -94,7 +94,7 @@ int Convert(const ExpectedFormat& expected, bool tags)
     SandboxLimits limits{kAddressSpace, ConversionCpuSeconds(kSourceFd), kDescriptors, false};
     if (!Confine(limits, kOutputFd))
         return kReaderNotConfined;
-    ActAsStandIn(kSourceFd);
+    ActAsStandIn(kSourceFd, kOutputFd);
     FdInput input = MakeFdInput(kSourceFd);
     mp4ff_callback_t callbacks = FdCallbacks(input);
     int32_t status = MP4FF_OPENED;
@@ -120,7 +120,7 @@ int Convert(const ExpectedFormat& expected, bool tags)
 
 reader::ProbeRecord ProbeDescriptor(int fd)
 {
-    ActAsStandIn(fd);
+    ActAsStandIn(fd, kSourceFd);
     FdInput input = MakeFdInput(fd);
     mp4ff_callback_t callbacks = FdCallbacks(input);
     return ProbeMp4Callbacks(callbacks);
@@ -166,11 +166,18 @@ int Run(int argc, char** argv)
 
 } // namespace
 
+// The leak check at exit traces the process from a helper, and a report of a crash reads
+// the process's maps, which the filter forbids: a crash shows as the signal it is.
 #if defined(__SANITIZE_ADDRESS__)
-// The leak check at exit traces the process from a helper, which the filter forbids.
 extern "C" const char* __asan_default_options()
 {
-    return "detect_leaks=0";
+    return "detect_leaks=0:handle_segv=0";
+}
+#endif
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_options()
+{
+    return "handle_segv=0";
 }
 #endif
 

@@ -5,6 +5,7 @@
 #include "platform/descriptor_io.h"
 
 #include <csignal>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -37,7 +38,7 @@ bool Holds(std::string_view bytes, std::string_view marker)
 
 } // namespace
 
-void ActAsStandIn(int fd)
+void ActAsStandIn(int fd, int output)
 {
     char head[4096];
     const std::string_view bytes(head, ReadAt(fd, 0, head, sizeof head));
@@ -49,6 +50,9 @@ void ActAsStandIn(int fd)
         Spin();
     if (Holds(bytes, "READER-MIDWAY"))
         g_framesLeft = kFramesBeforeDying;
+    static const uint8_t kNoSuchRecord[] = {0, 0, 0, 9, 0, 0, 0, 0};
+    if (Holds(bytes, "READER-LIE"))
+        WriteAll(output, kNoSuchRecord, sizeof kNoSuchRecord);
 }
 
 void StandInFrameSent()
@@ -59,7 +63,7 @@ void StandInFrameSent()
 
 #else
 
-void ActAsStandIn(int)
+void ActAsStandIn(int, int)
 {
 }
 

@@ -62,6 +62,7 @@ TEST(ReaderFailure, ADeadOversizedOrSilentReaderFailsOnlyItsFileWithTheCause)
         {"READER-HOG", "out of memory"},
         {"READER-SPIN", "no answer for 1 second"},
         {"READER-MIDWAY", "segmentation fault"},
+        {"READER-LIE", "it sent a damaged record"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.marker);
