@@ -1,6 +1,8 @@
-"""Small MP4 files made with ffmpeg at test time, and one that only looks like an MP4."""
+"""Small MP4 files made with ffmpeg at test time, one that only looks like an MP4, and one
+built to crash the reader process."""
 
 import os
+import struct
 import subprocess
 
 
@@ -33,6 +35,29 @@ def make_truncated(path, seconds):
          "-c:a", "aac", "-b:a", "64k", "-movflags", "+faststart", path],
         check=True)
     os.truncate(path, os.path.getsize(path) // 2)
+    return path
+
+
+def make_nested_boxes(source, path, depth=60000):
+    """A copy of a playable MP4 whose moov (last in the file, as ffmpeg writes it) ends in
+    a chain of `depth` udta boxes, each inside the one before: enough nesting to send
+    TagLib's atom parser into a stack overflow."""
+    with open(source, "rb") as original:
+        data = bytearray(original.read())
+    at, moov = 0, None
+    while at + 8 <= len(data):
+        size, kind = struct.unpack_from(">I4s", data, at)
+        if kind == b"moov":
+            moov = at
+        if size < 8:
+            raise ValueError(f"{source}: a box of size {size} at {at}")
+        at += size
+    if moov is None or at != len(data):
+        raise ValueError(f"{source} does not end with its moov box")
+    chain = b"".join(struct.pack(">I4s", (depth - level) * 8, b"udta") for level in range(depth))
+    struct.pack_into(">I", data, moov, len(data) - moov + len(chain))
+    with open(path, "wb") as out:
+        out.write(data + chain)
     return path
 
 

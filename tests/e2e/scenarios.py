@@ -7,7 +7,7 @@ import re
 import time
 
 from accessible_ui import Table, centre, extents, find_all, find_one, states_of, text_of
-from fixtures import decodes_cleanly, make_folder, make_mp4, make_truncated, probe_audio
+from fixtures import decodes_cleanly, make_folder, make_mp4, make_nested_boxes, make_truncated, probe_audio
 from polling import wait_until
 from tonvera_driver import blue_pixels, popup_item, red_pixels, wait_file
 
@@ -462,13 +462,55 @@ def convert_keep_going(ctx):
     _check_mp3s(ctx, KEEP_GOING_FILES, kbps=128, listed=_listed_channels(app))
     app.press(_button(app, window, r"^finish$"))
     app.program.window_gone(CONVERTING)
+    _check_statuses(app, KEEP_GOING_FILES, TRUNCATED)
+
+
+def _check_statuses(app, converted, failed):
+    """The Status column of the file list after a batch in which one file failed."""
     table = app.file_list()
     check("Status" in table.headings(), f"no Status column: {table.headings()}")
     statuses = wait_until(lambda: (lambda s: s if all(s.values()) else None)(
         dict(zip(table.column_texts("Name"), table.column_texts("Status")))), 30, "every Status cell filled")
-    expected = {name: "Converted" for name, _, _ in KEEP_GOING_FILES}
-    expected[TRUNCATED] = "Failed"
+    expected = {name: "Converted" for name, _, _ in converted}
+    expected[failed] = "Failed"
     check(statuses == expected, f"the Status column reads {statuses}")
+
+
+READER_CRASH_FILES = [("a.mp4", 3, 2), ("b.mp4", 3, 1), ("d.mp4", 3, 2)]
+NESTED = "c_nested.mp4"
+
+
+@scenario
+def convert_reader_crash(ctx):
+    """A file whose tags crash the reader process (so many nested boxes that the tag
+    parser overflows its stack) among good ones, with "When a File Fails" set to go on:
+    only that file fails, named in the log, and the window, its list and the other
+    conversions carry on."""
+    ctx.write_config(when_file_fails=1)
+    good = make_folder(ctx.media, READER_CRASH_FILES)
+    make_nested_boxes(good[0], os.path.join(ctx.media, NESTED))
+    app = ctx.start(*sorted(os.path.join(ctx.media, f) for f in os.listdir(ctx.media)))
+    app.main_window()
+    app.resize(1300, 700)
+    table = app.wait_rows(4)
+    check(NESTED in table.column_texts("Name"), f"the list does not show {NESTED}: {table.column_texts('Name')}")
+    _convert_all(app)
+    window = _wait_finished(app)
+    descriptions = _log(window).column_texts("Description")
+    check(any("stopped the decoder" in d and NESTED in d for d in descriptions),
+          f"the log does not say the reader of {NESTED} died: {descriptions}")
+    check("Finished converting, 3 of 4 files converted" in descriptions,
+          f"the log does not end with what was converted: {descriptions[-3:]}")
+    check(app.proc.poll() is None, f"the program ended with {app.proc.returncode}")
+    _check_mp3s(ctx, READER_CRASH_FILES, kbps=128, listed=_listed_channels(app))
+    # Part files are hidden: any name that is not a finished MP3 is left over.
+    left = sorted(set(os.listdir(ctx.output)) - set(ctx.output_files()))
+    check(not left, f"the batch left {left} in the output folder")
+    app.press(_button(app, window, r"^finish$"))
+    app.program.window_gone(CONVERTING)
+    check(app.file_list().row_count() == 4, "the file list lost rows in the batch")
+    wait_until(lambda: (app.totals() or (0,))[0] == 4, 30, "pane 0 to count 4 files")
+    _check_statuses(app, READER_CRASH_FILES, NESTED)
 
 
 @scenario
