@@ -203,11 +203,12 @@ TEST(CliConvert, QuietKeepsOnlyErrors)
     std::ofstream(cli.Home() + "/file") << "in the way";
     const CliResult failed = cli.Run({"-q", "-o", cli.Home() + "/file/out", mp4});
     EXPECT_EQ(failed.status, 1);
-    // The error and, on the next line, the system's reason.
+    // The error and, on the next line, the system's reason; the end names the file.
     const std::vector<std::string> lines = Lines(failed.err);
-    ASSERT_EQ(lines.size(), 2u) << failed.err;
+    ASSERT_EQ(lines.size(), 3u) << failed.err;
     EXPECT_NE(lines[0].find("Fail to create folder " + cli.Home() + "/file/out !"), std::string::npos) << lines[0];
     EXPECT_TRUE(lines[1].ends_with(" Not a directory")) << lines[1];
+    EXPECT_NE(lines[2].find("Failed: " + mp4 + " (Fail to create folder"), std::string::npos) << lines[2];
 }
 
 } // namespace

@@ -87,6 +87,8 @@ TEST(CliSignals, EndTheRunInEveryPhase)
     fs::create_directory(home + "/stuck");
     fs::copy_file(TONVERA_CLI, stuckProgram);
     fs::copy_file(STUCK_ENCODER, home + "/stuck/liblame_enc.so");
+    // The copy reads its sources through the reader beside it, as the program does.
+    fs::copy_file(TONVERA_READER, home + "/stuck/tonvera-reader");
 
     const struct {
         const char* phase;

@@ -16,7 +16,8 @@ inline std::vector<QFont> DialogTestFonts()
             QFont("DejaVu Sans Condensed", 11), QFont("DejaVu Serif", 7, QFont::Bold)};
 }
 
-// The texts of the labels of window that do not show whole on one line in their box.
+// The texts of the labels of window that do not show whole in their box: on one line,
+// or on the lines a word-wrapped label breaks its text into.
 inline QStringList CutLabels(const QWidget& window)
 {
     QStringList cut;
@@ -25,7 +26,10 @@ inline QStringList CutLabels(const QWidget& window)
             continue;
         const QFontMetrics metrics(label->font());
         const QRect box = label->contentsRect();
-        if (box.width() < metrics.horizontalAdvance(label->text()) || box.height() < metrics.height())
+        const bool oneLine = box.width() >= metrics.horizontalAdvance(label->text()) && box.height() >= metrics.height();
+        const QRect wrapped = metrics.boundingRect(QRect(0, 0, box.width(), 1 << 20), Qt::TextWordWrap, label->text());
+        const bool lines = label->wordWrap() && box.width() >= wrapped.width() && box.height() >= wrapped.height();
+        if (!oneLine && !lines)
             cut << label->text();
     }
     return cut;
