@@ -8,13 +8,15 @@
 #include "ui/qt_message_boxes.h"
 
 #include <QApplication>
-#include <QStringList>
+#include <QByteArrayList>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
-int RunMainWindow(SingleInstance& instance, const QStringList& files)
+int RunMainWindow(SingleInstance& instance, const std::vector<std::string>& files)
 {
     CKIRODlg window;
     QObject::connect(&instance, &SingleInstance::Activated, &window, &CKIRODlg::Activate);
@@ -22,8 +24,7 @@ int RunMainWindow(SingleInstance& instance, const QStringList& files)
     QObject::connect(&window, &CKIRODlg::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     window.OnInitDialog();
     CloseOnTerminationSignals(&window);
-    if (!files.isEmpty())
-        window.Activate(files);
+    window.AddNativePaths(files);
     QApplication::exec();
     return 0;
 }
@@ -44,8 +45,12 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName("tonvera");
     QApplication::setWindowIcon(AppIcon());
 
-    QStringList files = QApplication::arguments();
-    files.removeFirst();
+    // The arguments as the file system spells them: a QString cannot hold a name that is
+    // not UTF-8.
+    const std::vector<std::string> paths(argv + 1, argv + argc);
+    QByteArrayList files;
+    for (const std::string& path : paths)
+        files << QByteArray::fromStdString(path);
 
     SingleInstance instance(InstanceName("tonvera"));
     switch (instance.Start(files)) {
@@ -65,7 +70,7 @@ int main(int argc, char** argv)
 
     QtMessageBoxes messageBoxes;
     SetMessageBoxes(&messageBoxes);
-    const int result = RunMainWindow(instance, files);
+    const int result = RunMainWindow(instance, paths);
     SetMessageBoxes(nullptr);
     return result;
 }

@@ -268,20 +268,29 @@ void CKIRODlg::RestorePlacement()
     showMaximized();
 }
 
-void CKIRODlg::Activate(const QStringList& files)
+void CKIRODlg::Activate(const QByteArrayList& files)
 {
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
-    AddPaths(files);
+    std::vector<std::string> paths;
+    for (const QByteArray& file : files)
+        paths.push_back(file.toStdString());
+    AddNativePaths(paths);
 }
 
 void CKIRODlg::AddPaths(const QStringList& paths)
 {
     if (!paths.isEmpty())
         panel->AddFiles(ExpandFolders(paths));
+}
+
+void CKIRODlg::AddNativePaths(const std::vector<std::string>& paths)
+{
+    if (!paths.empty())
+        panel->AddFiles(CollectInputFiles(paths));
 }
 
 void CKIRODlg::AddFolder()

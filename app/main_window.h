@@ -5,10 +5,13 @@
 #include "ui/window_message.h"
 #include "ui/window_placement_store.h"
 
+#include <QByteArrayList>
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
 #include <map>
+#include <string>
+#include <vector>
 
 class CReportCtrl;
 class FileListPanel;
@@ -45,10 +48,13 @@ public:
     void OnInitDialog();
 
     // A later start asked for the window: bring it to the front and add its files.
-    void Activate(const QStringList& files);
+    void Activate(const QByteArrayList& files);
     // Adds files and folders (searched for MP4 audio) as a start given them would: the
     // way of a later start's files, a drop and Add Folder.
     void AddPaths(const QStringList& paths);
+    // The same for paths as the file system spells them (the program's own arguments), so
+    // that a name which is not UTF-8 keeps its bytes.
+    void AddNativePaths(const std::vector<std::string>& paths);
 
     CReportCtrl* FileList() const { return fileList; }
     FileListPanel* Panel() const { return panel; }

@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <filesystem>
+
 namespace {
 
 // A second start may arrive while the first is still between taking the lock and
@@ -37,11 +39,13 @@ QString RuntimeFolder()
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
-QStringList Absolute(const QStringList& files)
+// The paths as the file system spells them, made absolute for a start in another folder;
+// bytes that are not UTF-8 stay as they are.
+QByteArrayList Absolute(const QByteArrayList& files)
 {
-    QStringList out;
-    for (const QString& file : files)
-        out << QFileInfo(file).absoluteFilePath();
+    QByteArrayList out;
+    for (const QByteArray& file : files)
+        out << QByteArray::fromStdString(std::filesystem::absolute(file.toStdString()).string());
     return out;
 }
 
@@ -80,7 +84,7 @@ QString SingleInstance::SocketPath() const
     return QDir(m_folder).filePath(m_name + ".socket");
 }
 
-SingleInstance::Role SingleInstance::Start(const QStringList& files)
+SingleInstance::Role SingleInstance::Start(const QByteArrayList& files)
 {
     if (m_folder.isEmpty()) {
         m_error = "no runtime folder";
@@ -109,7 +113,7 @@ bool SingleInstance::Listen()
     return true;
 }
 
-bool SingleInstance::HandOver(const QStringList& files)
+bool SingleInstance::HandOver(const QByteArrayList& files)
 {
     QByteArray message;
     {
@@ -158,7 +162,7 @@ void SingleInstance::ReadHandOver(QLocalSocket* socket)
     in >> message;
     if (!in.commitTransaction())
         return; // the rest is still on its way
-    QStringList files;
+    QByteArrayList files;
     QDataStream read(message);
     read >> files;
     socket->disconnectFromServer();

@@ -2,6 +2,7 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QByteArrayList>
 #include <QStringList>
 #include <memory>
 
@@ -29,7 +30,7 @@ public:
     ~SingleInstance() override;
 
     // Takes the lock and listens, or hands files (made absolute) to the running start.
-    Role Start(const QStringList& files);
+    Role Start(const QByteArrayList& files);
 
     QString LockPath() const;
     QString SocketPath() const;
@@ -37,11 +38,11 @@ public:
 
 signals:
     // A later start asked to be shown, with the files it was given (possibly none).
-    void Activated(const QStringList& files);
+    void Activated(const QByteArrayList& files);
 
 private:
     bool Listen();
-    bool HandOver(const QStringList& files);
+    bool HandOver(const QByteArrayList& files);
     void OnNewConnection();
     void ReadHandOver(QLocalSocket* socket);
 

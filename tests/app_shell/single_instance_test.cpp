@@ -19,17 +19,19 @@ void SingleInstanceTest::secondStartHandsItsFilesToTheFirst()
     QSignalSpy activated(&first, &SingleInstance::Activated);
 
     SingleInstance second("tonvera", folder);
-    QCOMPARE(second.Start({"song.m4a", "/music/a b.mp4"}), SingleInstance::Role::Secondary);
+    // A name that is not UTF-8 keeps its bytes.
+    QCOMPARE(second.Start({"song.m4a", "/music/a b.mp4", "/music/t\xff\xe9.mp4"}), SingleInstance::Role::Secondary);
 
     QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 20000);
-    const QStringList expected = {QDir::current().absoluteFilePath("song.m4a"), "/music/a b.mp4"};
-    QCOMPARE(activated.at(0).at(0).toStringList(), expected);
+    const QByteArrayList expected = {QDir::current().absoluteFilePath("song.m4a").toUtf8(), "/music/a b.mp4",
+                                     "/music/t\xff\xe9.mp4"};
+    QCOMPARE(activated.at(0).at(0).value<QByteArrayList>(), expected);
 
     // A start without files still asks to be shown.
     SingleInstance third("tonvera", folder);
     QCOMPARE(third.Start({}), SingleInstance::Role::Secondary);
     QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 2, 20000);
-    QVERIFY(activated.at(1).at(0).toStringList().isEmpty());
+    QVERIFY(activated.at(1).at(0).value<QByteArrayList>().isEmpty());
 }
 
 void SingleInstanceTest::lockLeftByACrashIsTakenOver()

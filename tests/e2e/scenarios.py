@@ -152,18 +152,24 @@ def main_window(ctx):
 
 @scenario
 def start_with_folder(ctx):
-    """A folder named on the command line lists the MP4 audio files below it."""
+    """A folder named on the command line lists the MP4 audio files below it, and a file
+    named beside it is listed whatever the bytes of its name."""
     make_folder(ctx.media, MAIN_FILES, damaged=[BROKEN])
     nested = os.path.join(ctx.media, "nested")
     make_folder(nested, [("deeper.m4a", 2, 2)])
     with open(os.path.join(ctx.media, "notes.txt"), "w") as out:
         out.write("not audio\n")
-    app = ctx.start(ctx.media)
+    # A file named directly whose name is not UTF-8 is listed by its bytes too.
+    odd = os.path.join(os.fsencode(ctx.session.root), b"t\xff\xe9.mp4")
+    os.rename(make_mp4(os.path.join(ctx.session.root, "odd.mp4"), 2), odd)
+    app = ctx.start(ctx.media, odd)
     app.main_window()
     table = app.file_list()
-    wanted = sorted([n for n, _, _ in MAIN_FILES] + [BROKEN, "deeper.m4a"])
+    wanted = sorted([n for n, _, _ in MAIN_FILES] + [BROKEN, "deeper.m4a", "t\ufffd\ufffd.mp4"])
     wait_until(lambda: sorted(table.column_texts("Name")) == wanted, 60,
                f"the rows {wanted} (the list shows {table.column_texts('Name')})")
+    types = dict(zip(table.column_texts("Name"), table.column_texts("Type")))
+    check(types["t\ufffd\ufffd.mp4"] == "MP4", f"the file named by its bytes reads as {types}")
 
 
 @scenario
