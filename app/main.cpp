@@ -11,12 +11,10 @@
 #include <QByteArrayList>
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <vector>
 
 namespace {
 
-int RunMainWindow(SingleInstance& instance, const std::vector<std::string>& files)
+int RunMainWindow(SingleInstance& instance, const QByteArrayList& files)
 {
     CKIRODlg window;
     QObject::connect(&instance, &SingleInstance::Activated, &window, &CKIRODlg::Activate);
@@ -24,7 +22,8 @@ int RunMainWindow(SingleInstance& instance, const std::vector<std::string>& file
     QObject::connect(&window, &CKIRODlg::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     window.OnInitDialog();
     CloseOnTerminationSignals(&window);
-    window.AddNativePaths(files);
+    if (!files.isEmpty())
+        window.Activate(files);
     QApplication::exec();
     return 0;
 }
@@ -47,10 +46,9 @@ int main(int argc, char** argv)
 
     // The arguments as the file system spells them: a QString cannot hold a name that is
     // not UTF-8.
-    const std::vector<std::string> paths(argv + 1, argv + argc);
     QByteArrayList files;
-    for (const std::string& path : paths)
-        files << QByteArray::fromStdString(path);
+    for (int i = 1; i < argc; ++i)
+        files << QByteArray(argv[i]);
 
     SingleInstance instance(InstanceName("tonvera"));
     switch (instance.Start(files)) {
@@ -70,7 +68,7 @@ int main(int argc, char** argv)
 
     QtMessageBoxes messageBoxes;
     SetMessageBoxes(&messageBoxes);
-    const int result = RunMainWindow(instance, paths);
+    const int result = RunMainWindow(instance, files);
     SetMessageBoxes(nullptr);
     return result;
 }
