@@ -211,8 +211,9 @@ TEST(ProgressWindow, TwoFilesAtOnceShowARowEach)
 {
     BatchWindow w;
     std::vector<ListedFile> files;
+    // Long enough that both rows stay filled for a while on a busy machine.
     for (const char* name : {"a.mp4", "b.mp4", "c.mp4"})
-        files.push_back(ListedFixture(w.dir.path(), name, 20.0));
+        files.push_back(ListedFixture(w.dir.path(), name, 60.0));
     ASSERT_TRUE(w.Start(files, 2));
     LaneRows* lanes = w.window->Lanes();
     ASSERT_NE(lanes, nullptr);
