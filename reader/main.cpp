@@ -20,6 +20,10 @@
 #include <taglib/mp4file.h>
 #include <taglib/tbytevectorstream.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -71,6 +75,11 @@ uint32_t ConversionCpuSeconds(int fd)
 // Confines the process and says so in the first record; false when it cannot be confined.
 bool Confine(const SandboxLimits& limits, int answerFd)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // A leak check asked for from outside (ASAN_OPTIONS) runs now, while it may still
+    // trace the process; the one at exit, which the filter would forbid, is then skipped.
+    __lsan_do_leak_check();
+#endif
     const SandboxResult result = EnterSandbox(limits);
     if (result == SandboxResult::kFailed)
         return false;
