@@ -25,9 +25,9 @@ constexpr bool kSanitizedBuild = false;
 // The fixture behind a free box that carries `marker`: a box every MP4 reader skips.
 std::string Marked(const TempDir& dir, const std::string& name, const std::string& marker)
 {
-    AacFixture spec;
-    spec.seconds = 3;
-    const std::string original = ReadWholeFile(Fixture("reader-source.mp4", spec));
+    AacFixture tone;
+    tone.seconds = 3;
+    const std::string original = ReadWholeFile(Fixture("reader-source.mp4", tone));
     const uint32_t size = static_cast<uint32_t>(8 + marker.size());
     std::string box = {static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8),
                        static_cast<char>(size)};
