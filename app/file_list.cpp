@@ -55,12 +55,6 @@ bool FileList::Remove(const FileEntry* entry)
     return true;
 }
 
-std::string FileList::UnreadableReason(const FileEntry* entry) const
-{
-    const ListedFile* file = Find(entry);
-    return file ? file->unreadableReason : std::string();
-}
-
 bool FileList::Contains(const FileEntry* entry) const
 {
     return m_entries.count(entry) != 0;
@@ -77,12 +71,6 @@ void FileList::Rename(const FileEntry* entry, std::string nativeName)
     auto it = m_entries.find(entry);
     if (it != m_entries.end())
         it->second->name = std::move(nativeName);
-}
-
-std::string FileList::Subfolder(const FileEntry* entry) const
-{
-    const ListedFile* file = Find(entry);
-    return file ? file->subfolder : std::string();
 }
 
 QString FileList::TotalsText() const

@@ -56,10 +56,6 @@ public:
     const ListedFile* Find(const FileEntry* entry) const;
     // The file of a listed record was renamed in its folder.
     void Rename(const FileEntry* entry, std::string nativeName);
-    // Why a listed record's file cannot be converted; empty when it can.
-    std::string UnreadableReason(const FileEntry* entry) const;
-    // The subfolder the record was added with; empty for one that is not listed.
-    std::string Subfolder(const FileEntry* entry) const;
 
     int Count() const { return int(m_entries.size()); }
     double TotalSizeMB() const { return m_totalSizeMB; }

@@ -37,24 +37,11 @@ struct Faults : ::testing::Test {
     bool Logged(const CliResult& r, const std::string& line) { return r.err.find(line) != std::string::npos; }
 };
 
-// The part files in folder (hidden, ".part") that have grown beyond `bytes`: files in
-// progress.
-int UnfinishedFiles(const std::string& folder, uintmax_t bytes)
-{
-    int count = 0;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        count += name.front() == '.' && name.ends_with(".part") && entry.file_size(ec) > bytes;
-    }
-    return count;
-}
-
 // Polls until `count` files are in progress in folder; false when they are not in a minute.
 bool InProgress(const std::string& folder, int count)
 {
     for (int waited = 0; waited < 60000; waited += 5) {
-        if (UnfinishedFiles(folder, 32 * 1024) >= count)
+        if (PartFiles(folder, 32 * 1024 + 1) >= count)
             return true;
         usleep(5000);
     }
@@ -290,7 +277,7 @@ TEST_F(Faults, TheNextRunRemovesThePartFileOfAKilledRun)
     kill(dead, SIGKILL);
     killed.Finish(dead);
     const CliResult r = cli.Run({"-o", folder, source});
-    const int left = UnfinishedFiles(folder, 0);
+    const int left = PartFiles(folder, 1);
     kill(writing, SIGKILL);
     living.Finish(writing);
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/resource.h>
@@ -11,6 +12,17 @@
 #include <unistd.h>
 
 extern char** environ;
+
+int PartFiles(const std::string& folder, uintmax_t minBytes)
+{
+    int count = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        count += name.front() == '.' && name.ends_with(".part") && entry.file_size(ec) >= minBytes;
+    }
+    return count;
+}
 
 std::string FileContents(const std::string& path)
 {

@@ -2,11 +2,16 @@
 // Runs the real tonvera-cli binary as a child process with its own settings folder.
 #include "temp_dir.h"
 
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 std::string FileContents(const std::string& path);
+
+// The hidden part files (".<name>.XXXXXX.part") in folder of at least minBytes: the MP3s
+// in progress there.
+int PartFiles(const std::string& folder, uintmax_t minBytes);
 
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);

@@ -23,18 +23,6 @@ bool PollFor(const std::function<bool()>& condition, int boundMs = 60000)
     return condition();
 }
 
-// Hidden ".part" files in the folder of at least minBytes.
-int PartFiles(const std::string& folder, uintmax_t minBytes)
-{
-    int count = 0;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        const std::string name = entry.path().filename();
-        count += name.ends_with(".part") && entry.file_size(ec) >= minBytes;
-    }
-    return count;
-}
-
 // True while the process holds a file of the folder open.
 bool ReadsFrom(pid_t pid, const std::string& folder)
 {
