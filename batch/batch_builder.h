@@ -2,6 +2,7 @@
 #include "batch/conv_prog.h"
 #include "settings/encoder_settings.h"
 #include "library/file_entry.h"
+#include "reader/records.h"
 
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ struct ListedFile {
     std::string subfolder = {};
     // Why the probe found nothing to convert in an unreadable file.
     std::string unreadableReason = {};
+    // The book's chapters as the probe found them; empty for a file without any.
+    std::vector<reader::Chapter> chapters = {};
 };
 
 // The folder the MP3 files go to: desDir with a final "/" (added when missing), or the

@@ -21,6 +21,7 @@ CConversionTask& CConversionTask::operator=(const CConversionTask& other)
     m_rate = other.m_rate;
     m_channels = other.m_channels;
     m_totalSamples = other.m_totalSamples;
+    m_part = other.m_part;
     m_decoding.store(other.m_decoding.load());
     m_processing.store(other.m_processing.load());
     return *this;

@@ -18,6 +18,17 @@ struct StageRings {
     std::shared_ptr<SampleRing> encode;
 };
 
+// One chapter of a book converted to an MP3 of its own: the sample frames it covers at
+// the source's rate (from the first one kept, end excluded), its number among the
+// book's chapters (from 1) and the title it is tagged with.
+struct SourcePart {
+    uint64_t first = 0;
+    uint64_t end = 0;
+    uint32_t number = 0;
+    uint32_t count = 0;
+    std::string title;
+};
+
 // One conversion: MP4 source to MP3 destination through three stage threads.
 // Convert runs on a task owned by a shared_ptr: each stage thread holds the task, and
 // the task holds the run state and the two rings it was started with, so a thread that
@@ -38,6 +49,8 @@ public:
     uint32_t m_rate = kNotSet;
     uint32_t m_channels = kNotSet;
     uint64_t m_totalSamples = 0;
+    // Set when the task converts one chapter of its source, not the whole.
+    std::optional<SourcePart> m_part;
     std::atomic<bool> m_decoding{false};
     std::atomic<bool> m_processing{false};
     // Set once the whole source went into the decode ring.

@@ -59,11 +59,35 @@ enum class ProbeOutcome : uint8_t {
 };
 inline constexpr uint8_t kLastProbeOutcome = static_cast<uint8_t>(ProbeOutcome::kTooLarge);
 
+// A book holds at most this many chapters; a longer list keeps its first ones.
+inline constexpr size_t kMostChapters = 4096;
+inline constexpr size_t kLargestChapterTitle = 1024; // bytes of UTF-8
+
+// One chapter of a book: where it starts, in sample frames (one sample of every channel)
+// at ProbeRecord::sampleRate, counted from the first frame the conversion keeps (after
+// the encoder's priming and the edit list are trimmed). A chapter ends where the next
+// one starts, the last one at the end of the audio.
+struct Chapter {
+    uint64_t start = 0;
+    std::string title; // UTF-8; empty when the book names none
+};
+
+// What was wrong with a book's chapter list, as bits of ProbeRecord::chapterWarnings;
+// the list as sent is mended: sorted, within the audio, at most kMostChapters long.
+enum ChapterWarning : uint8_t {
+    kChaptersDamaged = 1,  // a list or title that claims more than it holds; left out
+    kChaptersUnsorted = 2, // entries out of order or at one time; sorted, duplicates dropped
+    kChaptersPastEnd = 4,  // entries at or past the end of the audio; dropped
+    kChaptersTooMany = 8,  // more than kMostChapters entries; the rest dropped
+};
+
 struct ProbeRecord {
     ProbeOutcome outcome = ProbeOutcome::kReadable;
     uint32_t sampleRate = 0;
     uint32_t channels = 0;
     uint64_t totalSamples = 0; // counted over all channels
+    std::vector<Chapter> chapters; // sorted by start, starts unique and within the audio
+    uint8_t chapterWarnings = 0;   // ChapterWarning bits
 };
 
 // The MP4 text items in the order of TagRecord::texts.

@@ -137,6 +137,7 @@ bool LoadSettings(EncoderSettings& s, const std::string& iniPath, const std::str
                                        kGoOnWithNext, kStopBatch);
     s.FullBand = GetPrivateProfileInt("MP3", "FullBand", 0, iniPath) != 0;
     s.KeepFolderTree = GetPrivateProfileInt("OUTPUT", "KeepFolderTree", 0, iniPath) != 0;
+    s.SplitChapters = GetPrivateProfileInt("OUTPUT", "SplitChapters", 0, iniPath) != 0;
     s.SkipExisting = GetPrivateProfileInt("OUTPUT", "SkipExisting", 0, iniPath) != 0;
     const std::string folder = GetPrivateProfileString("OUTPUT", "DesDir", defaultOutput, iniPath, kLongestPath);
     s.DesDir = OutputFolderProblem(folder).empty() ? OutputFolderValue(folder, defaultOutput) : defaultOutput;
@@ -155,6 +156,7 @@ bool SaveSettings(const EncoderSettings& s, const std::string& iniPath)
     ok = WritePrivateProfileString("BATCH", "WhenFileFails", FormatText("%d", s.WhenFileFails), iniPath) && ok;
     ok = WritePrivateProfileString("MP3", "FullBand", FormatText("%d", s.FullBand ? 1 : 0), iniPath) && ok;
     ok = WritePrivateProfileString("OUTPUT", "KeepFolderTree", FormatText("%d", s.KeepFolderTree ? 1 : 0), iniPath) && ok;
+    ok = WritePrivateProfileString("OUTPUT", "SplitChapters", FormatText("%d", s.SplitChapters ? 1 : 0), iniPath) && ok;
     ok = WritePrivateProfileString("OUTPUT", "SkipExisting", FormatText("%d", s.SkipExisting ? 1 : 0), iniPath) && ok;
     if (!ok)
         ShowMessageBox("An error occurred while saving settings!", MB_OK | MB_ICONERROR);

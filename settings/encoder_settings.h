@@ -14,6 +14,7 @@ struct EncoderSettings {
     bool KeepFolderTree = false; // an MP3 from a folder added to the list keeps its place below that folder
     bool SkipExisting = false;   // a source whose MP3 is already at its destination is not converted again
     bool FullBand = false;       // no band limit (100 to 7000 Hz) on the way to the MP3
+    bool SplitChapters = false;  // a book with chapters becomes one MP3 per chapter, not one with chapters
     std::string DesDir;      // output folder, ending with "/"
 };
 

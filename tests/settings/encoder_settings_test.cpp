@@ -232,38 +232,44 @@ TEST(EncoderSettings, FilesAtOnceFollowsTheProcessorsWhenAutomatic)
     }
 }
 
-// The folder tree, skipping and the band: each reads back as saved, in the section it
-// belongs to, and a Config.ini from before them reads as the defaults (off).
+// The folder tree, skipping, the band and the split per chapter: each reads back as
+// saved, in the section it belongs to, and a Config.ini from before them reads as the
+// defaults (off).
 TEST(EncoderSettings, OutputChoicesAndBandReadBackAndDefaultToOff)
 {
     TempDir dir;
     const std::string ini = dir / "Config.ini";
     std::ofstream(ini) << "[OUTPUT]\nDesDir=/music/\n[MP3]\nLameBits=9\nLameChannel=1\nFreq=5\n";
     EncoderSettings older;
-    older.KeepFolderTree = older.SkipExisting = older.FullBand = true;
+    older.KeepFolderTree = older.SkipExisting = older.FullBand = older.SplitChapters = true;
     ASSERT_TRUE(LoadSettings(older, ini, "/default/"));
     EXPECT_FALSE(older.KeepFolderTree);
     EXPECT_FALSE(older.SkipExisting);
     EXPECT_FALSE(older.FullBand);
+    EXPECT_FALSE(older.SplitChapters);
 
-    struct Case { bool tree, skip, full; };
-    for (const Case& c : {Case{true, false, false}, Case{false, true, false}, Case{false, false, true},
-                          Case{true, true, true}, Case{false, false, false}}) {
-        SCOPED_TRACE(testing::Message() << c.tree << c.skip << c.full);
+    struct Case { bool tree, skip, full, split; };
+    for (const Case& c : {Case{true, false, false, false}, Case{false, true, false, false},
+                          Case{false, false, true, false}, Case{false, false, false, true},
+                          Case{true, true, true, true}, Case{false, false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.tree << c.skip << c.full << c.split);
         EncoderSettings saved;
         saved.DesDir = "/music/";
         saved.KeepFolderTree = c.tree;
         saved.SkipExisting = c.skip;
         saved.FullBand = c.full;
+        saved.SplitChapters = c.split;
         ASSERT_TRUE(SaveSettings(saved, ini));
         EXPECT_EQ(GetPrivateProfileInt("OUTPUT", "KeepFolderTree", -1, ini), c.tree ? 1 : 0);
         EXPECT_EQ(GetPrivateProfileInt("OUTPUT", "SkipExisting", -1, ini), c.skip ? 1 : 0);
         EXPECT_EQ(GetPrivateProfileInt("MP3", "FullBand", -1, ini), c.full ? 1 : 0);
+        EXPECT_EQ(GetPrivateProfileInt("OUTPUT", "SplitChapters", -1, ini), c.split ? 1 : 0);
         EncoderSettings loaded;
         ASSERT_TRUE(LoadSettings(loaded, ini, "/default/"));
         EXPECT_EQ(loaded.KeepFolderTree, c.tree);
         EXPECT_EQ(loaded.SkipExisting, c.skip);
         EXPECT_EQ(loaded.FullBand, c.full);
+        EXPECT_EQ(loaded.SplitChapters, c.split);
     }
 }
 
