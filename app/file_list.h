@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 // One file as the loader finishes it: its record and the texts of its row.
 struct FileRow {
@@ -27,6 +28,7 @@ struct FileRow {
     QString genericIconName;
     std::string unreadableReason; // why the file cannot be converted; empty when it can
     std::string subfolder; // below the folder it was added with, ending with "/"; empty for a file added alone
+    std::vector<reader::Chapter> chapters; // the book's chapters; empty for a file without any
 };
 
 // Sets the row's folder and name, native and shown, from the bytes of a path.

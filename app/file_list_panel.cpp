@@ -156,7 +156,7 @@ void FileListPanel::AppendPendingRows()
         entries.reserve(count);
         for (size_t i = 0; i < count; ++i) {
             const FileRow& row = m_pending.front();
-            ListedFile file{row.nativeFolder, row.nativeName, row.entry, row.subfolder, row.unreadableReason};
+            ListedFile file{row.nativeFolder, row.nativeName, row.entry, row.subfolder, row.unreadableReason, row.chapters};
             FileEntry* entry = m_files.Add(std::move(file));
             entries.push_back(entry);
             rows.push_back(FileRowData(row, entry, m_icons.ImageFor(row), unknownColor));

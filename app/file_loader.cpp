@@ -90,6 +90,7 @@ void FillProbedCells(const std::string& path, FileRow& row)
     row.duration = QString::fromStdString(cells.duration);
     row.frequency = QString::fromStdString(cells.frequency);
     row.channel = QString::fromStdString(cells.channel);
+    row.chapters = cells.chapters;
 }
 
 } // namespace

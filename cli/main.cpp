@@ -64,7 +64,7 @@ std::vector<ListedFile> ProbeFiles(const std::vector<InputFile>& inputs, std::ve
         SplitPath(input.path, file.folder, file.name);
         file.subfolder = input.subfolder;
         ProbeStatus status;
-        FillInfoCells(input.path, file.entry, &InterruptFlag(), &status);
+        file.chapters = FillInfoCells(input.path, file.entry, &InterruptFlag(), &status).chapters;
         if (Interrupted())
             break;
         if (file.entry.unreadable) {

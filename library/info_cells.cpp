@@ -21,7 +21,7 @@ InfoCells FillInfoCells(const std::string& path, FileEntry& entry, const std::at
 {
     InfoCells cells;
     ProbeStatus probed;
-    if (ProbeMediaFile(path, entry, stop, &probed))
+    if (ProbeMediaFile(path, entry, stop, &probed, &cells.chapters))
         probed.failure = EmptyAudio(entry);
     if (probed.failure != ProbeFailure::kNone)
         entry.unreadable = 1;
@@ -29,6 +29,7 @@ InfoCells FillInfoCells(const std::string& path, FileEntry& entry, const std::at
         *status = probed;
     if (entry.unreadable) {
         cells.unknown = true;
+        cells.chapters.clear();
         return cells;
     }
     cells.duration = DurationText(entry.durationSec);

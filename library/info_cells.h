@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The texts the file list shows for a probed file: the Duration, Frequency and Channel
 // cells, or "Unknown" (in red) in the Type cell when the file cannot be converted.
@@ -14,6 +15,7 @@ struct InfoCells {
     std::string frequency;
     std::string channel;
     bool unknown = false;
+    std::vector<reader::Chapter> chapters; // the book's chapters; empty for a file without any
 };
 
 inline constexpr const char* kUnknownTypeText = "Unknown";

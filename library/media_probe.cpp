@@ -139,7 +139,8 @@ bool ApplyProbeRecord(const reader::ProbeRecord& probe, FileEntry& entry, ProbeS
     return true;
 }
 
-bool ProbeMediaFile(const std::string& path, FileEntry& entry, const std::atomic<bool>* stop, ProbeStatus* status)
+bool ProbeMediaFile(const std::string& path, FileEntry& entry, const std::atomic<bool>* stop, ProbeStatus* status,
+                    std::vector<reader::Chapter>* chapters)
 {
     OpenFailure open;
     const int fd = OpenRegularFile(path, open);
@@ -157,5 +158,7 @@ bool ProbeMediaFile(const std::string& path, FileEntry& entry, const std::atomic
             status->readerCause = cause;
         return MarkUnreadable(entry, status, failure);
     }
+    if (chapters)
+        *chapters = std::move(probe.chapters);
     return ApplyProbeRecord(probe, entry, status);
 }

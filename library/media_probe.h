@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Why a probe found nothing to convert.
 enum class ProbeFailure {
@@ -35,8 +36,9 @@ std::string ProbeFailureText(const ProbeStatus& status);
 // durationSec, or sets unreadable; every failure is silent. Returns false when the
 // file could not be probed (the entry is then unreadable). Only regular files are read.
 // A raised `stop` ends the probe at once; `status` says why a probe failed.
+// `chapters`, when given, gets the book's chapters.
 bool ProbeMediaFile(const std::string& path, FileEntry& entry, const std::atomic<bool>* stop = nullptr,
-                    ProbeStatus* status = nullptr);
+                    ProbeStatus* status = nullptr, std::vector<reader::Chapter>* chapters = nullptr);
 
 // Fills the entry from a checked probe record; false (the entry unreadable, `status`
 // saying why) for a record of a file that cannot be converted.
