@@ -7,6 +7,7 @@
 #include "platform/ticks.h"
 #include "settings/encoder_settings.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -44,16 +45,26 @@ std::vector<std::string> ReaderArguments(const CConversionTask& task)
 }
 
 // Waits for room in the decode ring, then hands the samples on; false when the run stops.
+// A record may hold more than the ring has room for: it goes in as room appears, in
+// whole frames, so that the ring fills up and the channels stay in step.
 bool WriteToRing(CConversionTask& task, int32_t* samples, uint32_t count)
 {
     SampleRing& ring = task.DecodeRing();
-    while (ring.Writable() < count) {
-        if (!task.Running())
-            return false;
-        Sleep(kRoomWaitMs);
-    }
+    const uint32_t frame = task.m_sourceChannels;
     ApplySampleMask(samples, count, g_sampleMask);
-    ring.Write(samples, count);
+    while (count > 0) {
+        const uint32_t room = ring.Writable() / frame * frame;
+        if (room == 0) {
+            if (!task.Running())
+                return false;
+            Sleep(kRoomWaitMs);
+            continue;
+        }
+        const uint32_t part = std::min(room, count);
+        ring.Write(samples, part);
+        samples += part;
+        count -= part;
+    }
     return true;
 }
 

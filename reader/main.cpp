@@ -13,6 +13,7 @@
 #include "reader/fd_stream.h"
 #include "reader/probe.h"
 #include "reader/records.h"
+#include "reader/sample_batch.h"
 #include "reader/standin.h"
 #include "reader/tag_reader.h"
 
@@ -89,14 +90,6 @@ bool Confine(const SandboxLimits& limits, int answerFd)
     return WriteAll(answerFd, record.data(), record.size());
 }
 
-bool SendSamples(const int32_t* samples, uint32_t count)
-{
-    const std::vector<uint8_t> header = reader::EncodeSamplesHeader(count);
-    const bool sent = Send(header) && WriteAll(kOutputFd, samples, count * sizeof(int32_t));
-    StandInFrameSent();
-    return sent;
-}
-
 int Convert(const ExpectedFormat& expected, bool tags)
 {
     WarmUp();
@@ -122,7 +115,11 @@ int Convert(const ExpectedFormat& expected, bool tags)
     }
     if (!Send(reader::EncodeTags(record)))
         return kReaderFault;
-    const DecodeOutcome outcome = DecodeTrack(mp4.get(), expected, SendSamples);
+    SampleBatch batch(kOutputFd);
+    const DecodeOutcome outcome =
+        DecodeTrack(mp4.get(), expected, [&](const int32_t* samples, uint32_t count) { return batch.Add(samples, count); });
+    if (!batch.Flush())
+        return kReaderFault;
     const bool sent = outcome.failed ? Send(reader::EncodeFailure(outcome.failure)) : Send(reader::EncodeEnd(outcome.end));
     return sent ? kReaderDone : kReaderFault;
 }

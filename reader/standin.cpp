@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kFramesBeforeDying = 20;
-int g_framesLeft = -1;
+constexpr int kRecordsBeforeDying = 2;
+int g_recordsLeft = -1;
 
 bool Holds(std::string_view bytes, std::string_view marker)
 {
@@ -49,15 +49,15 @@ void ActAsStandIn(int fd, int output)
     if (Holds(bytes, "READER-SPIN"))
         Spin();
     if (Holds(bytes, "READER-MIDWAY"))
-        g_framesLeft = kFramesBeforeDying;
+        g_recordsLeft = kRecordsBeforeDying;
     static const uint8_t kNoSuchRecord[] = {0, 0, 0, 9, 0, 0, 0, 0};
     if (Holds(bytes, "READER-LIE"))
         WriteAll(output, kNoSuchRecord, sizeof kNoSuchRecord);
 }
 
-void StandInFrameSent()
+void StandInSamplesSent()
 {
-    if (g_framesLeft > 0 && --g_framesLeft == 0)
+    if (g_recordsLeft > 0 && --g_recordsLeft == 0)
         std::raise(SIGSEGV);
 }
 
@@ -67,7 +67,7 @@ void ActAsStandIn(int, int)
 {
 }
 
-void StandInFrameSent()
+void StandInSamplesSent()
 {
 }
 

@@ -4,7 +4,8 @@
 // the source makes the reader fail the way a hostile file could make it fail:
 // "READER-CRASH" a segmentation fault, "READER-HOG" allocation without end,
 // "READER-SPIN" a loop that never answers, "READER-MIDWAY" a segmentation fault after
-// the 20th decoded frame, "READER-LIE" a record of a type that does not exist (written to
+// the second samples record, "READER-LIE" a record of a type that does not exist (written to
 // `output`). The real reader does nothing here.
 void ActAsStandIn(int fd, int output);
-void StandInFrameSent();
+// Called after each samples record the reader sent.
+void StandInSamplesSent();
