@@ -1,5 +1,7 @@
 #include "platform/thread.h"
 
+#include "platform/vector_state.h"
+
 #include <chrono>
 #include <thread>
 
@@ -18,6 +20,7 @@ void Thread::Resume()
 
 void Thread::Run()
 {
+    ClearVectorUpperState();
     try {
         m_body();
     } catch (...) {

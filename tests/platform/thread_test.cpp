@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 namespace {
 
 TEST(Thread, BodyStartsOnlyOnResumeAndWaitSeesTheEnd)
@@ -45,3 +51,42 @@ TEST(Thread, AnExceptionNeverEscapesTheBody)
 }
 
 } // namespace
+
+#if defined(__x86_64__)
+namespace {
+
+// Whether the calling thread's upper vector halves are in use (XINUSE bit 2), or -1
+// where the processor cannot tell.
+__attribute__((target("xsave"))) int UpperHalvesInUse()
+{
+    unsigned eax, ebx, ecx, edx;
+    if (!__get_cpuid_count(0xD, 1, &eax, &ebx, &ecx, &edx) || !(eax & (1u << 2)))
+        return -1;
+    return (_xgetbv(1) >> 2) & 1;
+}
+
+// Plain code around the instruction: the compiler would clear the state again when
+// leaving a function built for the newer instruction set.
+void UseUpperHalves()
+{
+    asm volatile("vpcmpeqd %%ymm1, %%ymm1, %%ymm1" ::: "xmm1");
+}
+
+} // namespace
+
+// A thread started by one whose upper vector halves are in use (as the window thread's
+// are after drawing) starts with them clear: otherwise the encoder's older-style vector
+// code on it runs markedly slower.
+TEST(Thread, ABodyStartsWithTheUpperVectorHalvesClear)
+{
+    if (!__builtin_cpu_supports("avx") || UpperHalvesInUse() < 0)
+        GTEST_SKIP() << "the processor cannot show its vector state";
+    std::atomic<int> inUse{-1};
+    UseUpperHalves();
+    ASSERT_EQ(UpperHalvesInUse(), 1);
+    auto thread = Thread::Create([&] { inUse = UpperHalvesInUse(); });
+    thread->Resume();
+    ASSERT_TRUE(WaitForThread(thread, 10000));
+    EXPECT_EQ(inUse.load(), 0);
+}
+#endif
