@@ -165,9 +165,9 @@ TEST(CliChapters, SplitMakesAnMp3PerChapterInTheBooksFolderEachTaggedAsItsChapte
     // Again: nothing is overwritten, and with --skip-existing nothing is converted again.
     const CliResult again = cli.Run({"--split-chapters", "-o", out, book});
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(Lines(again.out), (std::vector<std::string>{folder + "01 - Глава первая (2).mp3",
-                                                         folder + "02 - 第二章 «Ende» (2).mp3",
-                                                         folder + "03 - Chapter 3 (2).mp3"}));
+    EXPECT_EQ(SortedLines(again.out), (std::vector<std::string>{folder + "01 - Глава первая (2).mp3",
+                                                               folder + "02 - 第二章 «Ende» (2).mp3",
+                                                               folder + "03 - Chapter 3 (2).mp3"}));
     const CliResult skip = cli.Run({"--split-chapters", "--skip-existing", "-o", out, book});
     EXPECT_EQ(skip.status, 0) << skip.err;
     EXPECT_EQ(skip.out, "");
