@@ -1,6 +1,7 @@
 #include "batch/chapter_parts.h"
 
 #include "engine/chapter_marks.h"
+#include "reader/utf8_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,17 +14,6 @@ constexpr char kExtension[] = ".mp3";
 bool Refused(unsigned char c)
 {
     return c < 0x20 || c == 0x7F || std::strchr("/\\:*?\"<>|", c) != nullptr;
-}
-
-// At most `bytes` bytes of text, never ending inside a UTF-8 sequence.
-std::string CutAtCharacter(const std::string& text, size_t bytes)
-{
-    if (text.size() <= bytes)
-        return text;
-    size_t end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return text.substr(0, end);
 }
 
 std::string WithoutTrailingDotsAndSpaces(std::string text)
@@ -59,8 +49,9 @@ std::string ChapterFileName(uint32_t number, uint32_t count, const std::string& 
     if (name.empty())
         name = ChapterTitle({}, number);
     const size_t room = kLongestChapterFileName - prefix.size() - (sizeof(kExtension) - 1);
+    reader::CutUtf8(name, room);
     // A cut can leave a dot or a space at the end again.
-    name = WithoutTrailingDotsAndSpaces(CutAtCharacter(name, room));
+    name = WithoutTrailingDotsAndSpaces(name);
     return prefix + name + kExtension;
 }
 

@@ -122,21 +122,6 @@ TEST(CliChapters, AFileWithoutChaptersIsOneMp3WithoutChaptersEitherWay)
     }
 }
 
-// ffprobe's format tags of a file, key to value.
-std::map<std::string, std::string> ProbeTags(const std::string& path)
-{
-    const CommandResult r = RunCommand("ffprobe -v error -show_entries format_tags -of default=noprint_wrappers=1 " +
-                                       ShellQuote(path));
-    std::map<std::string, std::string> tags;
-    for (const std::string& line : Lines(r.out)) {
-        const size_t eq = line.find('=');
-        if (line.rfind("TAG:", 0) == 0 && eq != std::string::npos)
-            tags[line.substr(4, eq - 4)] = line.substr(eq + 1);
-    }
-    tags.erase("encoder");
-    return tags;
-}
-
 TEST(CliChapters, SplitMakesAnMp3PerChapterInTheBooksFolderEachTaggedAsItsChapter)
 {
     CliRunner cli;
@@ -158,7 +143,9 @@ TEST(CliChapters, SplitMakesAnMp3PerChapterInTheBooksFolderEachTaggedAsItsChapte
             {"album", "Book"},
             {"track", std::to_string(i + 1) + "/3"},
         };
-        EXPECT_EQ(ProbeTags(listed[i]), expected) << names[i];
+        std::map<std::string, std::string> tags = ProbeTags(listed[i]);
+        tags.erase("encoder");
+        EXPECT_EQ(tags, expected) << names[i];
         EXPECT_TRUE(ProbeChapters(listed[i]).empty()) << names[i] << ": a part marks no chapters";
     }
 
