@@ -19,16 +19,17 @@ uint32_t Milliseconds(uint64_t frames, uint32_t rate)
     return static_cast<uint32_t>(std::min<uint64_t>(ScaledRounded(frames, 1000, rate), UINT32_MAX));
 }
 
+// The frame of the MP3 that a frame of the source becomes, rounded to the nearest.
+uint64_t OutputFrame(uint64_t sourceFrame, uint32_t sourceRate, uint32_t outputRate)
+{
+    return ScaledRounded(sourceFrame, outputRate, sourceRate);
+}
+
 } // namespace
 
 std::string ChapterTitle(const std::string& title, uint32_t number)
 {
     return title.empty() ? "Chapter " + std::to_string(number) : title;
-}
-
-uint64_t OutputFrame(uint64_t sourceFrame, uint32_t sourceRate, uint32_t outputRate)
-{
-    return sourceRate == 0 ? 0 : ScaledRounded(sourceFrame, outputRate, sourceRate);
 }
 
 std::vector<ChapterMark> ChapterMarks(const std::vector<reader::Chapter>& chapters, uint32_t sourceRate,

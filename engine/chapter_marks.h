@@ -17,10 +17,6 @@ struct ChapterMark {
 // names none.
 std::string ChapterTitle(const std::string& title, uint32_t number);
 
-// The frame of an MP3 written at outputRate that a frame of the source at sourceRate
-// becomes, rounded to the nearest.
-uint64_t OutputFrame(uint64_t sourceFrame, uint32_t sourceRate, uint32_t outputRate);
-
 // The marks of a book's chapters in an MP3 of outputFrames frames at outputRate, made
 // from a source at sourceRate: each chapter ends where the next one starts, the last one
 // at the end of the MP3. A start the MP3 does not reach is moved to its end.
