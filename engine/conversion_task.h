@@ -112,6 +112,8 @@ private:
     bool NextRecord(reader::RecordHeader& header, std::vector<uint8_t>& payload);
     // Ends a reader whose record broke the protocol and fails the task; always false.
     bool RefuseRecord();
+    // Checks the probe record and logs what the reader mended in the book's chapter list.
+    bool TakeProbe(const std::vector<uint8_t>& payload);
     bool TakeTags(const std::vector<uint8_t>& payload);
     bool TakeFailure(reader::FailureCode code);
     bool TakeEnd(const std::vector<uint8_t>& payload);
