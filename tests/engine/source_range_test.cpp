@@ -84,17 +84,27 @@ Source MakeSource(const TempDir& dir, const RangeCase& c)
     return {ReadWholeFile(path), static_cast<uint32_t>(doubled ? 2 * c.rate : c.rate), static_cast<uint32_t>(c.channels)};
 }
 
-class SourceRange : public testing::TestWithParam<RangeCase> {};
+// The case's source, decoded whole.
+class SourceRange : public testing::TestWithParam<RangeCase> {
+protected:
+    void SetUp() override
+    {
+        source = MakeSource(dir, GetParam());
+        ASSERT_FALSE(source.bytes.empty());
+        whole = Decode(source);
+        frames = whole.size() / source.channels;
+        ASSERT_GT(frames, 100000u);
+    }
+
+    TempDir dir;
+    Source source;
+    Samples whole;
+    uint64_t frames = 0;
+};
 
 TEST_P(SourceRange, ARangeIsThatSliceOfTheWholeDecode)
 {
-    TempDir dir;
     const RangeCase& c = GetParam();
-    const Source source = MakeSource(dir, c);
-    ASSERT_FALSE(source.bytes.empty());
-    const Samples whole = Decode(source);
-    const uint64_t frames = whole.size() / source.channels;
-    ASSERT_GT(frames, 100000u);
     const uint64_t unit = source.rate == static_cast<uint32_t>(c.rate) ? 1024 : 2048;
     const FrameRange ranges[] = {
         {0, 1000},
@@ -117,12 +127,7 @@ TEST_P(SourceRange, ARangeIsThatSliceOfTheWholeDecode)
 
 TEST_P(SourceRange, ConsecutiveRangesAddUpToTheWhole)
 {
-    TempDir dir;
     const RangeCase& c = GetParam();
-    const Source source = MakeSource(dir, c);
-    ASSERT_FALSE(source.bytes.empty());
-    const Samples whole = Decode(source);
-    const uint64_t frames = whole.size() / source.channels;
     // Chapters of all lengths, one shorter than an access unit; the last ends past the
     // audio, as a book's last chapter does at the probe's estimate of its length.
     const uint64_t bounds[] = {0, 44100, 44500, 44600, 100000, 200001, frames + 2048};
