@@ -66,6 +66,9 @@ public:
     bool StartReading();
     bool DecodeSource();
     bool RunEffects();
+    // Effects thread: what of `count` processed samples goes to the encoder, the rest of
+    // a part's lead-in being dropped first; returns the samples to skip.
+    uint32_t DropLeadIn(uint32_t count);
     bool RunEncoder();
     bool EncodeMp3();
     float OutputSeconds(uint64_t samples) const;
@@ -140,6 +143,11 @@ private:
     reader::TagRecord m_tags;
     int m_tagVersion = 0;
     std::vector<reader::Chapter> m_chapters;
+    // Of a part: the source frames before its first one that the reader decodes too, and
+    // the output samples they make, which the effects drop (only the effects thread
+    // counts them down, after StartReading set them).
+    uint64_t m_leadInFrames = 0;
+    uint64_t m_leadOutSamples = 0;
     // The failure the reader sent before the stages started.
     std::optional<reader::FailureCode> m_pendingFailure;
 };

@@ -2,6 +2,7 @@
 #include "engine/conversion_task.h"
 #include "engine/id3_tags.h"
 #include "engine/messages.h"
+#include "engine/part_lead_in.h"
 #include "engine/sample_conversion.h"
 #include "platform/descriptor_io.h"
 #include "platform/format_text.h"
@@ -38,25 +39,26 @@ std::string FailureText(reader::FailureCode code, const std::string& source)
     return "An error occurred while decoding " + source;
 }
 
-std::vector<std::string> ReaderArguments(const CConversionTask& task)
+// A part is read from its lead-in on.
+std::vector<std::string> ReaderArguments(const CConversionTask& task, uint64_t leadIn)
 {
     std::vector<std::string> args = {"convert", std::to_string(task.m_sourceRate),
                                      std::to_string(task.m_sourceChannels),
                                      g_settings.Id3v2Version == kNoTags ? "no-tags" : "tags"};
     if (task.m_part) {
-        args.push_back(std::to_string(task.m_part->first));
+        args.push_back(std::to_string(task.m_part->first - leadIn));
         args.push_back(std::to_string(task.m_part->end));
     }
     return args;
 }
 
-// The samples a reader may send for the task: a part's frames in every channel, or any
-// number for the whole source.
-uint64_t SamplesAllowed(const CConversionTask& task)
+// The samples a reader may send for the task: a part's frames and its lead-in in every
+// channel, or any number for the whole source.
+uint64_t SamplesAllowed(const CConversionTask& task, uint64_t leadIn)
 {
     if (!task.m_part || task.m_part->end < task.m_part->first)
         return UINT64_MAX;
-    return (task.m_part->end - task.m_part->first) * task.m_sourceChannels;
+    return (task.m_part->end - task.m_part->first + leadIn) * task.m_sourceChannels;
 }
 
 // Waits for room in the decode ring, then hands the samples on; false when the run stops.
@@ -170,7 +172,10 @@ bool CConversionTask::StartReading()
 {
     m_reader = std::make_shared<ReaderProcess>();
     m_order = reader::ConversionOrder();
-    const bool started = m_reader->StartConversion(m_sourceFd, ReaderArguments(*this));
+    const LeadIn lead = m_part ? PartLeadIn(m_part->first, m_sourceRate, m_rate) : LeadIn{};
+    m_leadInFrames = lead.sourceFrames;
+    m_leadOutSamples = lead.outputFrames * m_channels;
+    const bool started = m_reader->StartConversion(m_sourceFd, ReaderArguments(*this, m_leadInFrames));
     CloseDescriptor(m_sourceFd);
     m_sourceFd = -1;
     if (!started) {
@@ -213,7 +218,7 @@ bool CConversionTask::DecodeSource()
     std::vector<int32_t> samples(reader::kMaxFrameSamples);
     if (m_pendingFailure)
         return TakeFailure(*m_pendingFailure);
-    uint64_t allowed = SamplesAllowed(*this);
+    uint64_t allowed = SamplesAllowed(*this, m_leadInFrames);
     for (;;) {
         if (!NextRecord(header, payload))
             return !Failed();

@@ -3,6 +3,7 @@
 // program takes no more samples from a reader than the range holds.
 #include "conversion_harness.h"
 #include "engine/mp4/memory_stream.h"
+#include "engine/part_lead_in.h"
 #include "engine/reader_process.h"
 #include "platform/child_process.h"
 #include "platform/descriptor_io.h"
@@ -16,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -243,6 +246,88 @@ TEST(SourceRangeReader, APartTakesNoMoreSamplesThanItHolds)
                       std::vector<std::string>{"File Error: reading " + file +
                                                " stopped the decoder (it sent a damaged record); the file was not converted"});
         }
+    }
+}
+
+TEST(SourceRangeLeadIn, ALeadInIsWholeFramesAtBothRatesAndNeverBeforeTheStart)
+{
+    const struct {
+        uint64_t first;
+        uint32_t sourceRate;
+        uint32_t outputRate;
+        uint64_t sourceFrames;
+        uint64_t outputFrames;
+    } cases[] = {
+        {0, 44100, 44100, 0, 0},
+        {1000000, 44100, 44100, 4410, 4410},
+        {1000, 44100, 44100, 1000, 1000},
+        {1000000, 48000, 44100, 4800, 4410},
+        {1000, 48000, 44100, 960, 882},
+        {100, 48000, 44100, 0, 0},
+        {1000000, 22050, 44100, 2205, 4410},
+        {1000000, 44100, 32000, 4410, 3200},
+        {1000000, 44100, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " at " << c.sourceRate << " to " << c.outputRate);
+        const LeadIn lead = PartLeadIn(c.first, c.sourceRate, c.outputRate);
+        EXPECT_EQ(lead.sourceFrames, c.sourceFrames);
+        EXPECT_EQ(lead.outputFrames, c.outputFrames);
+    }
+}
+
+// The samples mpg123 decodes from an MP3 (its encoder delay and padding left out), one
+// channel.
+std::vector<int16_t> Mp3Samples(const std::string& path)
+{
+    const std::string raw = path + ".raw";
+    RunCommand("mpg123 -q -m -s " + ShellQuote(path) + " >" + ShellQuote(raw) + " 2>/dev/null");
+    const std::string bytes = ReadWholeFile(raw);
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// How far below the slice of the whole the part's difference from it lies, in dB.
+double SliceSnr(const std::vector<int16_t>& part, const std::vector<int16_t>& whole, size_t from)
+{
+    double signal = 0;
+    double noise = 0;
+    for (size_t i = 0; i < part.size() && from + i < whole.size(); ++i) {
+        signal += double(whole[from + i]) * whole[from + i];
+        noise += (double(part[i]) - whole[from + i]) * (double(part[i]) - whole[from + i]);
+    }
+    return 10 * std::log10(signal / std::max(noise, 1.0));
+}
+
+// A chapter converted on its own is the same stretch of the book converted whole: as long
+// to the sample, and the same sound within the encoder's noise, because the band filters
+// and the frequency conversion start with the lead-in behind them.
+TEST(SourceRangeLeadIn, AChaptersMp3IsThatStretchOfTheWholeBooksMp3)
+{
+    TempDir dir;
+    for (const int rate : {44100, 48000}) {
+        SCOPED_TRACE(rate);
+        const std::string source = dir / ("book" + std::to_string(rate) + ".mp4");
+        ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i 'aevalsrc=0.4*sin(440*2*PI*t):s=" +
+                             std::to_string(rate) + ":d=4' -c:a aac -b:a 96k " + ShellQuote(source))
+                      .status,
+                  0);
+        const uint64_t first = static_cast<uint64_t>(rate) * 3 / 2; // 1.5 s
+        const uint64_t end = static_cast<uint64_t>(rate) * 3;
+        std::vector<int16_t> decoded[2];
+        for (int part = 0; part < 2; ++part) {
+            ConversionHarness harness;
+            const std::string mp3 = dir / (std::to_string(rate) + (part ? "-part.mp3" : "-whole.mp3"));
+            auto task = harness.Task(source, mp3, 1, 44100, part ? end - first : 4 * rate);
+            if (part)
+                task->m_part = SourcePart{first, end, 2, 3, "Two"};
+            ASSERT_TRUE(harness.Run(task));
+            ASSERT_TRUE(harness.Outcome().converted);
+            decoded[part] = Mp3Samples(mp3);
+        }
+        ASSERT_EQ(decoded[1].size(), 44100u * 3 / 2);
+        EXPECT_GT(SliceSnr(decoded[1], decoded[0], 44100 * 3 / 2), 50.0);
     }
 }
 
