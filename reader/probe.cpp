@@ -133,7 +133,7 @@ ProbeRecord ProbeMp4(mp4ff_t* reader)
     if (asc.samplingFrequency > reader::kHighestRate || count > reader::kMostChannels)
         return Refused(ProbeOutcome::kDecoderRefused);
     ProbeRecord probe = Measure(asc, count, mp4ff_num_samples(reader, track));
-    ReadBookChapters(reader, track, probe);
+    ReadBookChapters(reader, track, DecodedFrameLength(asc), probe);
     return probe;
 }
 
