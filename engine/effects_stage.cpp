@@ -8,6 +8,7 @@
 
 #include <sox.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -45,7 +46,9 @@ int OutputFlow(sox_effect_t* effect, const sox_sample_t* in, sox_sample_t*, size
 {
     CConversionTask& task = *TaskOf(effect);
     SampleRing& ring = task.EncodeRing();
-    const auto n = static_cast<uint32_t>(*inCount);
+    const uint32_t skipped = task.DropLeadIn(static_cast<uint32_t>(*inCount));
+    in += skipped;
+    const auto n = static_cast<uint32_t>(*inCount) - skipped;
     while (task.Running()) {
         if (ring.Writable() >= n) {
             if (ring.Write(in, n) < n)
@@ -177,6 +180,13 @@ bool AddBandLimit(ChainBuilder& builder, const CConversionTask& task)
 }
 
 } // namespace
+
+uint32_t CConversionTask::DropLeadIn(uint32_t count)
+{
+    const auto skipped = static_cast<uint32_t>(std::min<uint64_t>(count, m_leadOutSamples));
+    m_leadOutSamples -= skipped;
+    return skipped;
+}
 
 bool CConversionTask::RunEffects()
 {

@@ -1,6 +1,8 @@
+#include "engine/chapter_warnings.h"
 #include "engine/conversion_task.h"
 #include "engine/id3_tags.h"
 #include "engine/messages.h"
+#include "engine/part_lead_in.h"
 #include "engine/sample_conversion.h"
 #include "platform/descriptor_io.h"
 #include "platform/format_text.h"
@@ -38,10 +40,26 @@ std::string FailureText(reader::FailureCode code, const std::string& source)
     return "An error occurred while decoding " + source;
 }
 
-std::vector<std::string> ReaderArguments(const CConversionTask& task)
+// A part is read from its lead-in on.
+std::vector<std::string> ReaderArguments(const CConversionTask& task, uint64_t leadIn)
 {
-    return {"convert", std::to_string(task.m_sourceRate), std::to_string(task.m_sourceChannels),
-            g_settings.Id3v2Version == kNoTags ? "no-tags" : "tags"};
+    std::vector<std::string> args = {"convert", std::to_string(task.m_sourceRate),
+                                     std::to_string(task.m_sourceChannels),
+                                     g_settings.Id3v2Version == kNoTags ? "no-tags" : "tags"};
+    if (task.m_part) {
+        args.push_back(std::to_string(task.m_part->first - leadIn));
+        args.push_back(std::to_string(task.m_part->end));
+    }
+    return args;
+}
+
+// The samples a reader may send for the task: a part's frames and its lead-in in every
+// channel, or any number for the whole source.
+uint64_t SamplesAllowed(const CConversionTask& task, uint64_t leadIn)
+{
+    if (!task.m_part || task.m_part->end < task.m_part->first)
+        return UINT64_MAX;
+    return (task.m_part->end - task.m_part->first + leadIn) * task.m_sourceChannels;
 }
 
 // Waits for room in the decode ring, then hands the samples on; false when the run stops.
@@ -85,6 +103,21 @@ void CConversionTask::FailReader(const std::string& cause)
     Fail("File Error: reading " + m_source + " stopped the decoder (" + cause + "); the file was not converted");
 }
 
+bool CConversionTask::TakeProbe(const std::vector<uint8_t>& payload)
+{
+    reader::ProbeRecord probe;
+    if (!reader::DecodeProbe(payload, probe))
+        return false;
+    // A book split per chapter says it once, with its first part.
+    const std::string warning = ChapterWarningText(m_source, probe.chapterWarnings);
+    if (!warning.empty() && (!m_part || m_part->number <= 1))
+        m_run->PostLog(warning, LogWarning);
+    // A part is one chapter already: its MP3 marks none.
+    if (!m_part)
+        m_chapters = std::move(probe.chapters);
+    return true;
+}
+
 bool CConversionTask::TakeTags(const std::vector<uint8_t>& payload)
 {
     reader::TagRecord tags;
@@ -93,11 +126,27 @@ bool CConversionTask::TakeTags(const std::vector<uint8_t>& payload)
     const int16_t version = g_settings.Id3v2Version;
     if (version == kNoTags)
         return true;
+    m_tags = m_part ? ChapterPartTags(tags, m_part->title, m_part->number, m_part->count) : std::move(tags);
+    m_tagVersion = version == kTagsId3v23 ? kId3v23 : kId3v24;
     std::vector<std::string> warnings;
-    m_id3Tag = RenderId3Tag(tags, m_source, version == kTagsId3v23 ? kId3v23 : kId3v24, warnings);
+    m_id3Tag = RenderTag(m_channels == 0 ? 0 : m_totalSamples / m_channels, warnings);
     for (const std::string& w : warnings)
         m_run->PostLog(w, LogWarning);
     return true;
+}
+
+std::vector<uint8_t> CConversionTask::RenderTag(uint64_t outputFrames, std::vector<std::string>& warnings) const
+{
+    return RenderId3Tag(m_tags, ChapterMarks(m_chapters, m_sourceRate, m_rate, outputFrames), m_source, m_tagVersion,
+                        warnings);
+}
+
+std::vector<uint8_t> CConversionTask::FinalId3Tag(uint64_t outputFrames) const
+{
+    if (m_chapters.empty() || m_id3Tag.empty())
+        return {};
+    std::vector<std::string> said;
+    return RenderTag(outputFrames, said);
 }
 
 bool CConversionTask::NextRecord(reader::RecordHeader& header, std::vector<uint8_t>& payload)
@@ -134,7 +183,10 @@ bool CConversionTask::StartReading()
 {
     m_reader = std::make_shared<ReaderProcess>();
     m_order = reader::ConversionOrder();
-    const bool started = m_reader->StartConversion(m_sourceFd, ReaderArguments(*this));
+    const LeadIn lead = m_part ? PartLeadIn(m_part->first, m_sourceRate, m_rate) : LeadIn{};
+    m_leadInFrames = lead.sourceFrames;
+    m_leadOutSamples = lead.outputFrames * m_channels;
+    const bool started = m_reader->StartConversion(m_sourceFd, ReaderArguments(*this, m_leadInFrames));
     CloseDescriptor(m_sourceFd);
     m_sourceFd = -1;
     if (!started) {
@@ -151,7 +203,6 @@ bool CConversionTask::StartReading()
     if (!hello.filtered && !g_unfilteredSaid.exchange(true, std::memory_order_relaxed))
         m_run->PostLog("The reader process runs without its system-call filter: the system refused it.", LogWarning);
     // The probe, then the tags; or a failure instead of either.
-    reader::ProbeRecord probe;
     for (int record = 0; record < 2; ++record) {
         if (!NextRecord(header, payload))
             return false;
@@ -164,7 +215,7 @@ bool CConversionTask::StartReading()
             return true;
         }
         // The order is checked: a probe first, then the tags.
-        const bool valid = header.type == RecordType::kProbe ? reader::DecodeProbe(payload, probe) : TakeTags(payload);
+        const bool valid = header.type == RecordType::kProbe ? TakeProbe(payload) : TakeTags(payload);
         if (!valid)
             return RefuseRecord();
     }
@@ -178,6 +229,7 @@ bool CConversionTask::DecodeSource()
     std::vector<int32_t> samples(reader::kMaxFrameSamples);
     if (m_pendingFailure)
         return TakeFailure(*m_pendingFailure);
+    uint64_t allowed = SamplesAllowed(*this, m_leadInFrames);
     for (;;) {
         if (!NextRecord(header, payload))
             return !Failed();
@@ -187,9 +239,12 @@ bool CConversionTask::DecodeSource()
         if (header.type == RecordType::kEnd)
             return TakeEnd(payload);
         uint32_t count = 0;
-        // Whole frames of the layout the effects chain was built for, nothing else.
-        if (!reader::SamplesInPayload(header.length, count) || m_sourceChannels == 0 || count % m_sourceChannels != 0)
+        // Whole frames of the layout the effects chain was built for, nothing else; of a
+        // part, no more than it holds (fewer when the source ends before its end).
+        if (!reader::SamplesInPayload(header.length, count) || m_sourceChannels == 0 ||
+            count % m_sourceChannels != 0 || count > allowed)
             return RefuseRecord();
+        allowed -= count;
         std::memcpy(samples.data(), payload.data(), payload.size());
         if (!WriteToRing(*this, samples.data(), count)) {
             m_reader->Stop();

@@ -2,7 +2,9 @@
 
 #include "engine/mp4/memory_stream.h"
 #include "reader/aac_channels.h"
+#include "reader/book_chapters.h"
 #include "reader/find_aac_track.h"
+#include "reader/frame_length.h"
 
 #include <neaacdec.h>
 
@@ -21,14 +23,6 @@ struct DecoderCloser {
 struct ReaderCloser {
     void operator()(mp4ff_t* r) const { mp4ff_close(r); }
 };
-
-// FAAD2 doubles the output of an SBR stream, and of every AAC-LC stream at 24000 Hz or
-// below (implicit SBR, reported through forceUpSampling with the doubled frequency):
-// such frames decode to 2048 samples per channel.
-unsigned FrameLength(const mp4AudioSpecificConfig& config)
-{
-    return config.sbr_present_flag == 1 || config.forceUpSampling ? 2048 : 1024;
-}
 
 // Frames decoded in search of parametric stereo; the decoder keeps the finding once made.
 constexpr int32_t kParametricStereoFrames = 4;
@@ -75,7 +69,7 @@ ProbeRecord Measure(const mp4AudioSpecificConfig& config, uint32_t channels, int
     // The first frame only primes the decoder and the conversion drops it; every other
     // frame gives a whole frame, the last one at most a frame too many. A reader that
     // cannot count the frames gives a negative count: no samples at all.
-    const long double samples = static_cast<long double>(FrameLength(config)) * std::max(frames - 1, 0) * channels;
+    const long double samples = static_cast<long double>(DecodedFrameLength(config)) * std::max(frames - 1, 0) * channels;
     probe.totalSamples = static_cast<uint64_t>(static_cast<int64_t>(samples));
     return probe;
 }
@@ -138,7 +132,9 @@ ProbeRecord ProbeMp4(mp4ff_t* reader)
     // Nothing FAAD2 puts out; the program refuses such a record, so it is not sent.
     if (asc.samplingFrequency > reader::kHighestRate || count > reader::kMostChannels)
         return Refused(ProbeOutcome::kDecoderRefused);
-    return Measure(asc, count, mp4ff_num_samples(reader, track));
+    ProbeRecord probe = Measure(asc, count, mp4ff_num_samples(reader, track));
+    ReadBookChapters(reader, track, DecodedFrameLength(asc), probe);
+    return probe;
 }
 
 ProbeRecord ProbeMp4Callbacks(mp4ff_callback_t& callbacks)
