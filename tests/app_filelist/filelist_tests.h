@@ -51,6 +51,7 @@ private slots:
     void unknownTypeReadsOnItsRow_data();
     void unknownTypeReadsOnItsRow();
     void aFolderKeepsItsTreeBelowTheOutputFolder();
+    void aBookShowsHowManyChaptersItHolds();
 };
 
 class PanelCommandsTest : public QObject {
