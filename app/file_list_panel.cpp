@@ -305,7 +305,7 @@ void FileListPanel::RemoveEntry(const FileEntry* entry)
 void FileListPanel::ShowPropertiesOfSelected()
 {
     if (const FileEntry* entry = SelectedEntry())
-        ShowFileProperties(m_window, NativePathOf(*m_files.Find(entry)), *entry);
+        ShowFileProperties(m_window, *m_files.Find(entry));
 }
 
 const FileEntry* FileListPanel::SelectedEntry() const
