@@ -599,7 +599,7 @@ int RunConversion(QWidget* parent, const std::vector<ListedFile>& files, const E
             unreadable.push_back({file.folder + file.name, FileStatus::Skipped,
                                   file.unreadableReason.empty() ? "cannot be read" : file.unreadableReason});
     }
-    std::vector<ListedFile> existing;
+    std::vector<ExistingMp3> existing;
     std::vector<CConversionTask> tasks = BuildTasks(files, settings, &existing);
     if (tasks.empty()) {
         for (const FileOutcome& outcome : unreadable) {
@@ -618,11 +618,8 @@ int RunConversion(QWidget* parent, const std::vector<ListedFile>& files, const E
     for (FileOutcome& outcome : unreadable)
         batch->AddSkipped(std::move(outcome));
     // Posted now, so the log opens with them once the window runs.
-    for (const ListedFile& file : existing) {
-        batch->Lane(0).PostLog("Skipped " + file.folder + file.name + ": its MP3 " + DestinationOf(file, settings) +
-                                   " exists already.",
-                               LogInfo);
-    }
+    for (const ExistingMp3& mp3 : existing)
+        batch->Lane(0).PostLog("Skipped " + mp3.caption + ": its MP3 " + mp3.destination + " exists already.", LogInfo);
     window.SetBatch(batch, settings.DesDir);
     window.SetFileEndedHandler(fileEnded);
     return window.DoModal();

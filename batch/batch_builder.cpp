@@ -1,5 +1,7 @@
 #include "batch/batch_builder.h"
 
+#include "batch/chapter_parts.h"
+#include "batch/source_caption.h"
 #include "platform/folders.h"
 #include "platform/known_folders.h"
 
@@ -30,6 +32,60 @@ std::string PartsBelow(const std::string& subfolder)
     return below;
 }
 
+// The folder a listed file's MP3 goes to under the settings, ending with "/".
+std::string DestinationFolderOf(const ListedFile& file, const EncoderSettings& settings)
+{
+    return OutputFolderOf(settings.DesDir) + PartsBelow(settings.KeepFolderTree ? file.subfolder : std::string());
+}
+
+// The task of a listed file's audio from frame `first` to frame `end` (end excluded).
+CConversionTask TaskOf(const ListedFile& file, const EncoderSettings& settings, uint64_t first, uint64_t end)
+{
+    const uint64_t channels = file.entry.channels;
+    const OutputFormat out = DeriveOutputFormat(settings, file.entry.channels, file.entry.sampleRate, (end - first) * channels);
+    CConversionTask task;
+    task.m_source = file.folder + file.name;
+    task.m_sourceRate = file.entry.sampleRate;
+    task.m_sourceChannels = file.entry.channels;
+    task.m_channels = out.channels;
+    task.m_rate = out.rate;
+    task.m_totalSamples = out.totalSamples;
+    return task;
+}
+
+uint64_t FramesOf(const FileEntry& entry)
+{
+    return entry.channels == 0 ? 0 : entry.totalSamples / entry.channels;
+}
+
+// The task goes into the batch unless the settings skip it for its existing MP3; the
+// folder it needs is made now.
+void Add(CConversionTask task, const EncoderSettings& settings, std::vector<CConversionTask>& tasks,
+         std::vector<ExistingMp3>* existing)
+{
+    if (settings.SkipExisting && PathExists(task.m_destination)) {
+        if (existing)
+            existing->push_back({task.m_source, SourceCaption(task), task.m_destination});
+        return;
+    }
+    const std::string folder = task.m_destination.substr(0, task.m_destination.find_last_of('/') + 1);
+    if (!IsFolder(folder))
+        CreateFolderTree(folder);
+    tasks.push_back(std::move(task));
+}
+
+void AddChapters(const ListedFile& file, const EncoderSettings& settings, std::vector<CConversionTask>& tasks,
+                 std::vector<ExistingMp3>* existing)
+{
+    const std::string folder = DestinationFolderOf(file, settings) + BookFolderName(file.name) + "/";
+    for (SourcePart& part : ChapterParts(file.chapters, FramesOf(file.entry))) {
+        CConversionTask task = TaskOf(file, settings, part.first, part.end);
+        task.m_destination = folder + ChapterFileName(part.number, part.count, part.title);
+        task.m_part = std::move(part);
+        Add(std::move(task), settings, tasks, existing);
+    }
+}
+
 } // namespace
 
 std::string DestinationFor(const std::string& desDir, const std::string& name, const std::string& subfolder)
@@ -44,7 +100,7 @@ std::string DestinationOf(const ListedFile& file, const EncoderSettings& setting
 }
 
 std::vector<CConversionTask> BuildTasks(const std::vector<ListedFile>& files, const EncoderSettings& settings,
-                                        std::vector<ListedFile>* existing)
+                                        std::vector<ExistingMp3>* existing)
 {
     const std::string folder = OutputFolderOf(settings.DesDir);
     if (!IsFolder(folder))
@@ -53,31 +109,19 @@ std::vector<CConversionTask> BuildTasks(const std::vector<ListedFile>& files, co
     for (const ListedFile& file : files) {
         if (file.entry.unreadable)
             continue;
-        const std::string destination = DestinationOf(file, settings);
-        if (settings.SkipExisting && PathExists(destination)) {
-            if (existing)
-                existing->push_back(file);
+        if (settings.SplitChapters && !file.chapters.empty()) {
+            AddChapters(file, settings, tasks, existing);
             continue;
         }
-        const std::string destinationFolder = destination.substr(0, destination.find_last_of('/') + 1);
-        if (!IsFolder(destinationFolder))
-            CreateFolderTree(destinationFolder);
-        const OutputFormat out = DeriveOutputFormat(settings, file.entry.channels, file.entry.sampleRate, file.entry.totalSamples);
-        CConversionTask task;
-        task.m_source = file.folder + file.name;
-        task.m_destination = destination;
-        task.m_sourceRate = file.entry.sampleRate;
-        task.m_sourceChannels = file.entry.channels;
-        task.m_channels = out.channels;
-        task.m_rate = out.rate;
-        task.m_totalSamples = out.totalSamples;
-        tasks.push_back(task);
+        CConversionTask task = TaskOf(file, settings, 0, FramesOf(file.entry));
+        task.m_destination = DestinationOf(file, settings);
+        Add(std::move(task), settings, tasks, existing);
     }
     return tasks;
 }
 
 size_t BuildBatch(CConvProg& prog, const std::vector<ListedFile>& files, const EncoderSettings& settings,
-                  std::vector<ListedFile>* existing)
+                  std::vector<ExistingMp3>* existing)
 {
     const std::vector<CConversionTask> tasks = BuildTasks(files, settings, existing);
     for (const CConversionTask& task : tasks) {

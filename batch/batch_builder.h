@@ -35,14 +35,24 @@ std::string DestinationFor(const std::string& desDir, const std::string& name, c
 // settings keep the folder tree, else in the output folder itself.
 std::string DestinationOf(const ListedFile& file, const EncoderSettings& settings);
 
+// A source, or one chapter of a book, whose MP3 is already at its destination.
+struct ExistingMp3 {
+    std::string source;
+    std::string caption; // the source as the batch's texts name it (SourceCaption)
+    std::string destination;
+};
+
 // Creates the output folder (OutputFolderOf) and the subfolders the files need when they
-// are missing (a failure shows later, per task), then makes one task per readable file,
-// in order. When the settings skip existing MP3s, a file whose MP3 already exists at its
-// destination gets no task and is appended to `existing` (when given) instead.
+// are missing (a failure shows later, per task), then makes the tasks of the readable
+// files, in order: one per file, or, when the settings split books per chapter, one per
+// chapter of a book with chapters. The chapters of a book go into a folder named after
+// it (BookFolderName) where its MP3 would go, each as ChapterFileName. When the settings
+// skip existing MP3s, a task whose MP3 already exists at its destination is left out and
+// appended to `existing` (when given) instead.
 std::vector<CConversionTask> BuildTasks(const std::vector<ListedFile>& files, const EncoderSettings& settings,
-                                        std::vector<ListedFile>* existing = nullptr);
+                                        std::vector<ExistingMp3>* existing = nullptr);
 
 // BuildTasks, appended to the batch's tasks and added up in m_overallTotal. Returns the
 // number of tasks appended.
 size_t BuildBatch(CConvProg& prog, const std::vector<ListedFile>& files, const EncoderSettings& settings,
-                  std::vector<ListedFile>* existing = nullptr);
+                  std::vector<ExistingMp3>* existing = nullptr);

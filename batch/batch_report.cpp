@@ -1,5 +1,6 @@
 #include "batch/batch_report.h"
 
+#include "batch/source_caption.h"
 #include "engine/messages.h"
 #include "library/format_hms.h"
 #include "platform/format_text.h"
@@ -29,7 +30,7 @@ void ConcludeNotStarted(const TaskFeed& feed, BatchOutcomes& outcomes, BatchView
     for (size_t index = 0; index < feed.Size(); ++index) {
         if (feed.StateOf(index) != TaskFeed::State::Open)
             continue;
-        FileOutcome outcome{feed.Task(index).m_source, FileStatus::Skipped, kNotStartedReason};
+        FileOutcome outcome = OutcomeOf(feed.Task(index), FileStatus::Skipped, kNotStartedReason);
         view.FileEnded(outcome);
         outcomes.Add(std::move(outcome));
     }

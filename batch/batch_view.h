@@ -8,6 +8,8 @@
 struct LaneFigures {
     bool busy = false; // false: the lane has no file now, and the rest is empty
     std::string source;
+    // The source's file name, with the chapter for one chapter of a book (SourceCaption).
+    std::string caption;
     float percent = 0.0f;
     float speed = 0.0f; // seconds of sound per second
 };

@@ -2,6 +2,7 @@
 
 #include "batch/batch_report.h"
 #include "batch/progress_controls.h"
+#include "batch/source_caption.h"
 #include "batch/stage_wait.h"
 #include "batch/unique_name.h"
 #include "engine/messages.h"
@@ -102,15 +103,17 @@ CConvProg::TaskEnd CConvProg::RunTask(size_t index)
 {
     PostLog(kLogRule, LogInfo);
     const uint32_t taskStart = m_clock->Now();
-    m_view->SetCaption(FormatText("Converting %d/%d", static_cast<int>(index) + 1, static_cast<int>(m_feed->Size())));
     // A task record of its own: an abandoned stage thread keeps the one it ran on.
     auto task = std::make_shared<CConversionTask>(m_feed->Task(index));
+    const std::string caption = FormatText("Converting %d/%d", static_cast<int>(index) + 1, static_cast<int>(m_feed->Size()));
+    m_view->SetCaption(task->m_part ? caption + ": " + SourceCaption(*task, true) : caption);
     if (!PrepareDestination(*task))
         return Unconverted();
-    m_view->SetControlText(IDC_SOURCE, task->m_source);
+    const std::string source = SourceCaption(*task);
+    m_view->SetControlText(IDC_SOURCE, source);
     m_view->SetControlText(IDC_DESTINATION, task->m_destination);
     PostLog("Start a new converting task.", LogInfo);
-    PostLog("Source:  " + task->m_source + ".", LogInfo);
+    PostLog("Source:  " + source + ".", LogInfo);
     PostLog("Destination: " + task->m_destination + ".", LogInfo);
     m_fileDone.store(0);
     m_fileSeconds.store(0.0f);
@@ -178,7 +181,7 @@ bool CConvProg::ReportTask(CConversionTask& task, uint32_t taskStart)
     // when a cancel came after that, and no other task ever is.
     if (!WaitForOutput(task, m_stageWaitMs)) {
         if (m_cancelled.load(std::memory_order_acquire))
-            PostLog(task.m_source + ": not converted (cancelled)", LogWarning);
+            PostLog(SourceCaption(task) + ": not converted (cancelled)", LogWarning);
         PostLog("Converting status: ERROR.", LogError);
         m_running.store(false, std::memory_order_release);
         return false;
@@ -319,6 +322,7 @@ LaneFigures CConvProg::CurrentFigures() const
         return figures;
     const CConversionTask& task = m_feed->Task(static_cast<size_t>(index));
     figures.source = task.m_source;
+    figures.caption = SourceCaption(task, true);
     const uint64_t total = task.m_totalSamples;
     figures.percent = total == 0 ? 0.0f
                                  : ClampPercent(static_cast<float>(100.0 * static_cast<double>(m_fileDone.load()) /
@@ -337,7 +341,7 @@ void CConvProg::OnLogMessage(const std::string& text, int level)
 
 void CConvProg::OnTaskEnded(size_t index, TaskEnd end)
 {
-    FileOutcome outcome{m_feed->Task(index).m_source, FileStatus::Converted, {}};
+    FileOutcome outcome = OutcomeOf(m_feed->Task(index), FileStatus::Converted, {});
     if (end == TaskEnd::Failed) {
         outcome.status = FileStatus::Failed;
         outcome.reason = m_firstError.empty() ? "the conversion did not complete" : m_firstError;

@@ -1,5 +1,6 @@
 #include "batch/file_outcome.h"
 
+#include "batch/source_caption.h"
 #include "engine/messages.h"
 #include "platform/format_text.h"
 
@@ -34,7 +35,9 @@ std::vector<std::pair<std::string, int>> BatchOutcomes::ReportLines(bool stopped
     for (const FileStatus status : {FileStatus::Failed, FileStatus::Skipped}) {
         for (const FileOutcome& o : m_outcomes) {
             if (o.status == status)
-                lines.emplace_back(FormatText("%s: %s (%s)", FileStatusText(status), o.source.c_str(), o.reason.c_str()),
+                lines.emplace_back(FormatText("%s: %s (%s)", FileStatusText(status),
+                                                          SourceCaption(o.source, o.chapter, o.chapters).c_str(),
+                                                          o.reason.c_str()),
                                    status == FileStatus::Failed ? LogError : LogWarning);
         }
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,10 @@ struct FileOutcome {
     std::string source;
     FileStatus status = FileStatus::Skipped;
     std::string reason; // why it failed or was skipped; empty for a converted file
+    // For one chapter of a book made an MP3 of its own: which of how many; 0 of 0 for a
+    // whole file.
+    uint32_t chapter = 0;
+    uint32_t chapters = 0;
 };
 
 // "Converted", "Failed" or "Skipped".

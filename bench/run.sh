@@ -6,6 +6,7 @@ here=$(dirname "$0")
 "$here/convert.sh" "$build"
 [ -x "$here/batch.sh" ] && "$here/batch.sh" "$build"
 "$here/parallel.sh" "$build"
+"$here/chapters.sh" "$build"
 [ -x "$build/bin/bench_report_list" ] && QT_QPA_PLATFORM=offscreen "$build/bin/bench_report_list"
 [ -x "$build/bin/bench_file_loader" ] && QT_QPA_PLATFORM=offscreen "$build/bin/bench_file_loader"
 [ -x "$build/bin/progress-window-driver" ] && "$here/window_vs_cli.sh" "$build"

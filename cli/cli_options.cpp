@@ -114,6 +114,8 @@ bool TakeSwitch(const std::string& arg, CliOptions& options)
         options.skipExisting = true;
     else if (arg == "--full-band")
         options.fullBand = true;
+    else if (arg == "--split-chapters")
+        options.splitChapters = true;
     else if (arg == "-q")
         options.quiet = true;
     else if (arg == "-0" || arg == "--null")
@@ -178,6 +180,8 @@ void ApplyCliOptions(const CliOptions& options, EncoderSettings& settings)
         settings.SkipExisting = true;
     if (options.fullBand)
         settings.FullBand = true;
+    if (options.splitChapters)
+        settings.SplitChapters = true;
     if (options.id3v23)
         settings.Id3v2Version = kTagsId3v23;
     if (options.noTags)
@@ -191,8 +195,9 @@ void ApplyCliOptions(const CliOptions& options, EncoderSettings& settings)
 std::string UsageText()
 {
     return "Usage: tonvera-cli [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo|joint] [-j N]\n"
-           "                   [--keep-going] [--tree] [--skip-existing] [--full-band] [--no-tags]\n"
-           "                   [--id3v2.3] [--save] [-q] [-0] FILE|FOLDER...\n"
+           "                   [--keep-going] [--tree] [--skip-existing] [--full-band]\n"
+           "                   [--split-chapters] [--no-tags] [--id3v2.3] [--save] [-q] [-0]\n"
+           "                   FILE|FOLDER...\n"
            "Converts the AAC audio of MP4 files to constant-bitrate MP3 files.\n"
            "\n"
            "  -o DIR      output folder\n"
@@ -211,6 +216,10 @@ std::string UsageText()
            "              writing \"song (2).mp3\"; it counts as converted\n"
            "  --full-band keep the whole band of the sound, for music (by default it is\n"
            "              limited to 100-7000 Hz, for speech)\n"
+           "  --split-chapters\n"
+           "              make a book with chapters one MP3 per chapter, named \"NN - Title.mp3\"\n"
+           "              in a folder named after the book (by default one MP3 that carries\n"
+           "              the chapters); the chapters of a book convert side by side like files\n"
            "  --no-tags   leave the MP4's tags and covers out of the MP3\n"
            "  --id3v2.3   write the tag as ID3v2.3 for older players (default ID3v2.4)\n"
            "  --save      keep the settings in effect in Config.ini as the new defaults\n"

@@ -7,7 +7,8 @@
 
 // The command line of tonvera-cli:
 //   [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo|joint] [-j N] [--keep-going] [--tree]
-//   [--skip-existing] [--full-band] [--no-tags] [--id3v2.3] [--save] [-q] [-0] FILE|FOLDER...
+//   [--skip-existing] [--full-band] [--split-chapters] [--no-tags] [--id3v2.3] [--save] [-q] [-0]
+//   FILE|FOLDER...
 struct CliOptions {
     std::optional<std::string> outputFolder; // absolute, ending with "/"
     std::optional<int16_t> lameBits;         // index into BitrateTable
@@ -18,6 +19,7 @@ struct CliOptions {
     bool tree = false;         // each MP3 at its source's place below the FOLDER it was found in
     bool skipExisting = false; // a source whose MP3 exists is not converted again
     bool fullBand = false;     // no band limit: the low-pass and high-pass filters are left out
+    bool splitChapters = false; // a book with chapters becomes one MP3 per chapter
     bool noTags = false; // no ID3v2 tag, whatever Config.ini says
     bool id3v23 = false; // the tag as ID3v2.3 instead of 2.4
     bool save = false;

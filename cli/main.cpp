@@ -125,11 +125,11 @@ int WithOutputChecked(int status, const TerminalView& view)
 
 // The sources left out by --skip-existing: nothing was written, so standard output
 // does not list them.
-void LogExisting(const std::vector<ListedFile>& existing)
+void LogExisting(const std::vector<ExistingMp3>& existing)
 {
-    for (const ListedFile& file : existing) {
-        std::fprintf(stderr, "tonvera-cli: %s exists already; %s%s is not converted again\n",
-                     DestinationOf(file, g_settings).c_str(), file.folder.c_str(), file.name.c_str());
+    for (const ExistingMp3& mp3 : existing) {
+        std::fprintf(stderr, "tonvera-cli: %s exists already; %s is not converted again\n", mp3.destination.c_str(),
+                     mp3.caption.c_str());
     }
 }
 
@@ -141,7 +141,7 @@ int Convert(const CliOptions& options, const std::vector<ListedFile>& files, con
     look.columns = look.terminal ? TerminalColumns(2) : 0;
     look.separator = options.nul ? '\0' : '\n';
     auto view = std::make_shared<TerminalView>(look);
-    std::vector<ListedFile> existing;
+    std::vector<ExistingMp3> existing;
     std::vector<CConversionTask> tasks = BuildTasks(files, g_settings, &existing);
     if (!options.quiet)
         LogExisting(existing);

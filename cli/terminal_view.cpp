@@ -109,6 +109,17 @@ void TerminalView::FileConverted(const std::string& destination)
     std::fflush(m_log);
 }
 
+void TerminalView::ShowLane(size_t lane, const LaneFigures& figures)
+{
+    std::lock_guard lock(m_mutex);
+    const std::string caption = figures.busy ? figures.caption : std::string();
+    std::string& shown = m_laneCaptions[lane];
+    if (shown == caption)
+        return;
+    shown = caption;
+    m_dirty = true;
+}
+
 int TerminalView::OutputError() const
 {
     std::lock_guard lock(m_mutex);
@@ -145,9 +156,14 @@ std::string TerminalView::ProgressLine() const
         auto it = m_texts.find(id);
         return it == m_texts.end() ? std::string(empty) : Trimmed(it->second);
     };
-    // Files converted at once have no one file's figure.
+    // Files converted at once have no one file's figure; the line names them instead.
     const bool oneFile = m_texts.count(IDC_FILE_PERCENT) != 0;
-    std::string line = m_caption + (oneFile ? " | file " + text(IDC_FILE_PERCENT, "") : std::string()) + " | total " +
+    std::string inProgress;
+    for (const auto& [lane, caption] : m_laneCaptions) {
+        if (!caption.empty())
+            inProgress += (inProgress.empty() ? ": " : "; ") + caption;
+    }
+    std::string line = m_caption + inProgress + (oneFile ? " | file " + text(IDC_FILE_PERCENT, "") : std::string()) + " | total " +
                        text(IDC_OVERALL_PERCENT, "0.00%") + " | speed " + text(IDC_OVERALL_SPEED, "0.00x") +
                        " | elapsed " + text(IDC_OVERALL_ELAPSED, "00:00:00") + " | left " +
                        text(IDC_OVERALL_LEFT, "00:00:00");

@@ -28,6 +28,7 @@ public:
     void StartTimer(int id, uint32_t periodMs) override;
     void EndDialog(int result) override;
     void FileConverted(const std::string& destination) override;
+    void ShowLane(size_t lane, const LaneFigures& figures) override;
 
     // Redraws the progress line when a figure changed since the last call.
     void Refresh();
@@ -47,6 +48,8 @@ private:
     FILE* const m_out;
     mutable std::mutex m_mutex;
     std::map<int, std::string> m_texts;
+    // What each lane converts now, by lane; empty for an idle lane.
+    std::map<size_t, std::string> m_laneCaptions;
     std::string m_caption;
     bool m_dirty = false;
     bool m_lineShown = false;

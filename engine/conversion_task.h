@@ -100,8 +100,12 @@ public:
     // ("rate 32000"); complete once the effects thread has ended.
     const std::vector<std::string>& EffectChain() const { return m_effectChain; }
 
-    // The MP3's ID3v2 tag, rendered before the stage threads start; empty for none.
+    // The MP3's ID3v2 tag, rendered before the stage threads start; empty for none. Its
+    // chapters, if any, end at the length the source was estimated to give.
     const std::vector<uint8_t>& Id3Tag() const { return m_id3Tag; }
+    // Encoder, once the MP3 holds outputFrames frames: the tag again, its last chapter
+    // ending there; of Id3Tag's size. Empty when the tag marks no chapters.
+    std::vector<uint8_t> FinalId3Tag(uint64_t outputFrames) const;
 
 private:
     void StartStageThread(bool (CConversionTask::*body)(), ThreadSlot& slot);
@@ -112,7 +116,9 @@ private:
     bool NextRecord(reader::RecordHeader& header, std::vector<uint8_t>& payload);
     // Ends a reader whose record broke the protocol and fails the task; always false.
     bool RefuseRecord();
+    bool TakeProbe(const std::vector<uint8_t>& payload);
     bool TakeTags(const std::vector<uint8_t>& payload);
+    std::vector<uint8_t> RenderTag(uint64_t outputFrames, std::vector<std::string>& warnings) const;
     bool TakeFailure(reader::FailureCode code);
     bool TakeEnd(const std::vector<uint8_t>& payload);
 
@@ -127,6 +133,11 @@ private:
     std::shared_ptr<ReaderProcess> m_reader;
     reader::ConversionOrder m_order;
     std::vector<uint8_t> m_id3Tag;
+    // What the tag is rendered from: the source's tags (or the part's), the version, and
+    // the book's chapters (none for a part), as the reader sent them.
+    reader::TagRecord m_tags;
+    int m_tagVersion = 0;
+    std::vector<reader::Chapter> m_chapters;
     // The failure the reader sent before the stages started.
     std::optional<reader::FailureCode> m_pendingFailure;
 };

@@ -59,6 +59,7 @@ private:
     void Write(uint32_t bytes);
     void WriteFailed();
     bool WriteInfoFrame();
+    void WriteFinalTag();
 
     CConversionTask& m_task;
     const EncoderEntryPoints& m_lame;
@@ -69,6 +70,7 @@ private:
     bool m_mono;
     bool m_writeFailed = false;
     bool m_inputEnded = false;
+    uint64_t m_encodedSamples = 0;
     std::vector<uint8_t> m_output;
     std::vector<int32_t> m_samples;
     std::vector<float> m_left;
@@ -135,6 +137,7 @@ bool Mp3Encoding::EncodeChunk(uint32_t n)
         return false;
     }
     Write(produced);
+    m_encodedSamples += n;
     RunState& run = m_task.Run();
     run.m_fileDone += n;
     run.m_overallDone += n;
@@ -184,6 +187,21 @@ bool Mp3Encoding::WriteInfoFrame()
     return false;
 }
 
+// The tag went out before the length of the sound was known: the chapters it marks end
+// where the source was estimated to end. Now that the MP3's length is known, the tag is
+// written again in its place, its last chapter ending with the sound. A tag that would
+// not fit its place exactly keeps the estimate.
+void Mp3Encoding::WriteFinalTag()
+{
+    const uint32_t channels = m_mono ? 1 : 2;
+    const std::vector<uint8_t> tag = m_task.FinalId3Tag(m_encodedSamples / channels);
+    if (tag.empty() || tag.size() != m_task.Id3Tag().size())
+        return;
+    if (std::fflush(m_file.get()) != 0 || std::fseek(m_file.get(), 0, SEEK_SET) != 0 ||
+        std::fwrite(tag.data(), 1, tag.size(), m_file.get()) != tag.size())
+        WriteFailed();
+}
+
 bool Mp3Encoding::Finish()
 {
     uint32_t produced = 0;
@@ -194,6 +212,7 @@ bool Mp3Encoding::Finish()
     }
     Write(produced);
     m_lame.closeStream(m_stream);
+    WriteFinalTag();
     // Buffered bytes reach the file only now; losing them is a write error too.
     if (std::fclose(m_file.release()) != 0)
         WriteFailed();

@@ -1,12 +1,18 @@
 #include "engine/id3_tags.h"
 
 #include <taglib/attachedpictureframe.h>
+#include <taglib/chapterframe.h>
 #include <taglib/commentsframe.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mp4coverart.h>
+#include <taglib/tableofcontentsframe.h>
 #include <taglib/textidentificationframe.h>
 
 namespace {
+
+// Where the title and the album stand in TagRecord::texts.
+constexpr size_t kTitleItem = 0;
+constexpr size_t kAlbumItem = 2;
 
 using TagLib::ByteVector;
 using TagLib::String;
@@ -105,6 +111,30 @@ void AddPictures(TagLib::ID3v2::Tag& id3, const std::vector<reader::Cover>& cove
     }
 }
 
+// A table of contents at the top level, in playing order, and one chapter frame per
+// mark holding its title. Byte offsets are not given: every reader goes by the times.
+void AddChapters(TagLib::ID3v2::Tag& id3, const std::vector<ChapterMark>& chapters)
+{
+    if (chapters.empty())
+        return;
+    constexpr unsigned int kNoOffset = 0xFFFFFFFF;
+    TagLib::ByteVectorList ids;
+    for (size_t i = 0; i < chapters.size(); ++i) {
+        const ByteVector id(("chp" + std::to_string(i + 1)).c_str());
+        auto* title = new TagLib::ID3v2::TextIdentificationFrame("TIT2", String::UTF8);
+        title->setText(String(chapters[i].title, String::UTF8));
+        TagLib::ID3v2::FrameList embedded;
+        embedded.append(title);
+        id3.addFrame(new TagLib::ID3v2::ChapterFrame(id, chapters[i].startMs, chapters[i].endMs, kNoOffset, kNoOffset,
+                                                     embedded));
+        ids.append(id);
+    }
+    auto* toc = new TagLib::ID3v2::TableOfContentsFrame("toc", ids);
+    toc->setIsTopLevel(true);
+    toc->setIsOrdered(true);
+    id3.addFrame(toc);
+}
+
 std::string WarningText(const reader::TagWarning& w, const std::string& source)
 {
     switch (w.kind) {
@@ -122,8 +152,8 @@ std::string WarningText(const reader::TagWarning& w, const std::string& source)
 
 } // namespace
 
-std::vector<uint8_t> RenderId3Tag(const reader::TagRecord& tags, const std::string& source, int id3Version,
-                                  std::vector<std::string>& warnings)
+std::vector<uint8_t> RenderId3Tag(const reader::TagRecord& tags, const std::vector<ChapterMark>& chapters,
+                                  const std::string& source, int id3Version, std::vector<std::string>& warnings)
 {
     for (const reader::TagWarning& w : tags.warnings)
         warnings.push_back(WarningText(w, source));
@@ -136,8 +166,20 @@ std::vector<uint8_t> RenderId3Tag(const reader::TagRecord& tags, const std::stri
     if (tags.compilation)
         AddText(id3, "TCMP", StringList(String("1")));
     AddPictures(id3, tags.covers, warnings);
+    AddChapters(id3, chapters);
     if (id3.frameList().isEmpty())
         return {};
     const ByteVector rendered = id3.render(id3Version == kId3v23 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4);
     return std::vector<uint8_t>(rendered.begin(), rendered.end());
+}
+
+reader::TagRecord ChapterPartTags(const reader::TagRecord& book, const std::string& title, uint32_t number,
+                                  uint32_t count)
+{
+    reader::TagRecord part = book;
+    if (part.texts[kAlbumItem].empty())
+        part.texts[kAlbumItem] = book.texts[kTitleItem];
+    part.texts[kTitleItem] = {title};
+    part.track = {true, static_cast<int32_t>(number), static_cast<int32_t>(count)};
+    return part;
 }

@@ -74,6 +74,17 @@ void CConversionTask::FailReader(const std::string& cause)
     Fail("File Error: reading " + m_source + " stopped the decoder (" + cause + "); the file was not converted");
 }
 
+bool CConversionTask::TakeProbe(const std::vector<uint8_t>& payload)
+{
+    reader::ProbeRecord probe;
+    if (!reader::DecodeProbe(payload, probe))
+        return false;
+    // A part is one chapter already: its MP3 marks none.
+    if (!m_part)
+        m_chapters = std::move(probe.chapters);
+    return true;
+}
+
 bool CConversionTask::TakeTags(const std::vector<uint8_t>& payload)
 {
     reader::TagRecord tags;
@@ -82,11 +93,27 @@ bool CConversionTask::TakeTags(const std::vector<uint8_t>& payload)
     const int16_t version = g_settings.Id3v2Version;
     if (version == kNoTags)
         return true;
+    m_tags = m_part ? ChapterPartTags(tags, m_part->title, m_part->number, m_part->count) : std::move(tags);
+    m_tagVersion = version == kTagsId3v23 ? kId3v23 : kId3v24;
     std::vector<std::string> warnings;
-    m_id3Tag = RenderId3Tag(tags, m_source, version == kTagsId3v23 ? kId3v23 : kId3v24, warnings);
+    m_id3Tag = RenderTag(m_channels == 0 ? 0 : m_totalSamples / m_channels, warnings);
     for (const std::string& w : warnings)
         m_run->PostLog(w, LogWarning);
     return true;
+}
+
+std::vector<uint8_t> CConversionTask::RenderTag(uint64_t outputFrames, std::vector<std::string>& warnings) const
+{
+    return RenderId3Tag(m_tags, ChapterMarks(m_chapters, m_sourceRate, m_rate, outputFrames), m_source, m_tagVersion,
+                        warnings);
+}
+
+std::vector<uint8_t> CConversionTask::FinalId3Tag(uint64_t outputFrames) const
+{
+    if (m_chapters.empty() || m_id3Tag.empty())
+        return {};
+    std::vector<std::string> said;
+    return RenderTag(outputFrames, said);
 }
 
 bool CConversionTask::NextRecord(reader::RecordHeader& header, std::vector<uint8_t>& payload)
@@ -140,7 +167,6 @@ bool CConversionTask::StartReading()
     if (!hello.filtered && !g_unfilteredSaid.exchange(true, std::memory_order_relaxed))
         m_run->PostLog("The reader process runs without its system-call filter: the system refused it.", LogWarning);
     // The probe, then the tags; or a failure instead of either.
-    reader::ProbeRecord probe;
     for (int record = 0; record < 2; ++record) {
         if (!NextRecord(header, payload))
             return false;
@@ -153,7 +179,7 @@ bool CConversionTask::StartReading()
             return true;
         }
         // The order is checked: a probe first, then the tags.
-        const bool valid = header.type == RecordType::kProbe ? reader::DecodeProbe(payload, probe) : TakeTags(payload);
+        const bool valid = header.type == RecordType::kProbe ? TakeProbe(payload) : TakeTags(payload);
         if (!valid)
             return RefuseRecord();
     }

@@ -49,12 +49,13 @@ seed_ini() {
   printf '; comment\r\n[mp3]\r\n LameBits = 010 \r\nFreq="3"\r\n[MP3]\nFreq=0x1F\n' >"$corpus/crlf"
 }
 
-# A conversion's records: hello, probe, empty tags, one frame of samples, end.
+# A conversion's records: hello, probe with one chapter, empty tags, one frame of samples, end.
 seed_records() {
   local corpus=$1
   {
     printf '\0\0\0\1\0\0\0\5\0\0\0\1\1'
-    printf '\0\0\0\2\0\0\0\21\0\0\0\254\104\0\0\0\2\0\0\0\0\0\1\130\210'
+    printf '\0\0\0\2\0\0\0\045\0\0\0\254\104\0\0\0\2\0\0\0\0\0\1\130\210'
+    printf '\0\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\3One'
     printf '\0\0\0\3\0\0\0\073'
     head -c 59 /dev/zero
     printf '\0\0\0\4\0\0\0\10\1\0\0\0\2\0\0\0'

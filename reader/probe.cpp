@@ -2,6 +2,7 @@
 
 #include "engine/mp4/memory_stream.h"
 #include "reader/aac_channels.h"
+#include "reader/book_chapters.h"
 #include "reader/find_aac_track.h"
 
 #include <neaacdec.h>
@@ -138,7 +139,9 @@ ProbeRecord ProbeMp4(mp4ff_t* reader)
     // Nothing FAAD2 puts out; the program refuses such a record, so it is not sent.
     if (asc.samplingFrequency > reader::kHighestRate || count > reader::kMostChannels)
         return Refused(ProbeOutcome::kDecoderRefused);
-    return Measure(asc, count, mp4ff_num_samples(reader, track));
+    ProbeRecord probe = Measure(asc, count, mp4ff_num_samples(reader, track));
+    ReadBookChapters(reader, track, probe);
+    return probe;
 }
 
 ProbeRecord ProbeMp4Callbacks(mp4ff_callback_t& callbacks)

@@ -6,7 +6,8 @@
 #include <span>
 
 // The audio properties of an MP4 file from its container and its AAC decoder
-// configuration, decoding at most a few frames (to tell mono from parametric stereo).
+// configuration, decoding at most a few frames (to tell mono from parametric stereo),
+// and the chapters of a book.
 reader::ProbeRecord ProbeMp4(mp4ff_t* file);
 
 // Opens the container through `callbacks` and probes it.

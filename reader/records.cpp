@@ -1,6 +1,7 @@
 #include "reader/records.h"
 
 #include "engine/mp4/byte_reader.h"
+#include "reader/utf8_text.h"
 
 namespace reader {
 
@@ -43,52 +44,25 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
+// The outcome, rate, channels and length of a probe; then its chapter warnings and count.
+constexpr uint32_t kProbeFields = 17;
+constexpr uint32_t kChapterListFields = 5;
+// A chapter's start, and its title's length before the title.
+constexpr uint32_t kChapterFields = 12;
+constexpr uint8_t kAllChapterWarnings = kChaptersDamaged | kChaptersUnsorted | kChaptersPastEnd | kChaptersTooMany;
+
 uint32_t LargestPayload(RecordType type)
 {
     switch (type) {
     case RecordType::kHello: return 5;
-    case RecordType::kProbe: return 17;
+    case RecordType::kProbe:
+        return kProbeFields + kChapterListFields + kMostChapters * (kChapterFields + kLargestChapterTitle);
     case RecordType::kTags: return kLargestTagRecord;
     case RecordType::kSamples: return kMaxFrameSamples * sizeof(int32_t);
     case RecordType::kEnd: return 9;
     case RecordType::kFailure: return 1;
     }
     return 0;
-}
-
-// One code point at a time; overlong forms, surrogates and values past U+10FFFF fail.
-bool ValidUtf8(std::span<const uint8_t> s)
-{
-    size_t i = 0;
-    while (i < s.size()) {
-        const uint8_t lead = s[i];
-        size_t extra = 0;
-        uint32_t cp = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            extra = 1, cp = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2, cp = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3, cp = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (s.size() - i <= extra)
-            return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80)
-                return false;
-            cp = cp << 6 | (s[i + k] & 0x3F);
-        }
-        static constexpr uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
 }
 
 bool ReadText(mp4::ByteReader& in, size_t limit, std::string& text)
@@ -182,6 +156,24 @@ bool ReadWarnings(mp4::ByteReader& in, std::vector<TagWarning>& warnings)
     return in.ok();
 }
 
+// A book's chapters: at most kMostChapters, titles of valid UTF-8 within their bound, starts
+// strictly increasing and below the audio's length in frames.
+bool ReadChapters(mp4::ByteReader& in, uint64_t frames, std::vector<Chapter>& chapters)
+{
+    const uint32_t count = in.U32();
+    if (!in.ok() || count > kMostChapters || count > in.remaining() / kChapterFields)
+        return false;
+    chapters.resize(count);
+    for (size_t i = 0; i < chapters.size(); ++i) {
+        Chapter& c = chapters[i];
+        c.start = in.U64();
+        if (!ReadText(in, kLargestChapterTitle, c.title) || c.start >= frames ||
+            (i > 0 && c.start <= chapters[i - 1].start))
+            return false;
+    }
+    return true;
+}
+
 // A decoder's last check: every field read, nothing left over.
 bool Complete(const mp4::ByteReader& in)
 {
@@ -205,6 +197,12 @@ std::vector<uint8_t> EncodeProbe(const ProbeRecord& probe)
     out.U32(probe.sampleRate);
     out.U32(probe.channels);
     out.U64(probe.totalSamples);
+    out.U8(probe.chapterWarnings);
+    out.U32(static_cast<uint32_t>(probe.chapters.size()));
+    for (const Chapter& c : probe.chapters) {
+        out.U64(c.start);
+        out.Text(c.title);
+    }
     return out.Finish();
 }
 
@@ -283,11 +281,14 @@ bool DecodeProbe(std::span<const uint8_t> payload, ProbeRecord& probe)
     probe.sampleRate = in.U32();
     probe.channels = in.U32();
     probe.totalSamples = in.U64();
-    if (!Complete(in) || outcome > kLastProbeOutcome)
+    probe.chapterWarnings = in.U8();
+    const uint64_t frames = probe.channels == 0 ? 0 : probe.totalSamples / probe.channels;
+    if (!ReadChapters(in, frames, probe.chapters) || !Complete(in) || outcome > kLastProbeOutcome ||
+        (probe.chapterWarnings & ~kAllChapterWarnings) != 0)
         return false;
     probe.outcome = static_cast<ProbeOutcome>(outcome);
     if (probe.outcome != ProbeOutcome::kReadable)
-        return probe.sampleRate == 0 && probe.channels == 0 && probe.totalSamples == 0;
+        return probe.sampleRate == 0 && probe.channels == 0 && probe.totalSamples == 0 && probe.chapterWarnings == 0;
     // Within what FAAD2 can put out; at most days of audio, so durations stay exact.
     return probe.sampleRate <= kHighestRate && probe.channels <= kMostChannels &&
            probe.totalSamples <= (uint64_t(1) << 50);

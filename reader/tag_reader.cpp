@@ -1,5 +1,7 @@
 #include "reader/tag_reader.h"
 
+#include "reader/utf8_text.h"
+
 #include <taglib/mp4atom.h>
 #include <taglib/mp4file.h>
 #include <taglib/tbytevectorstream.h>
@@ -93,12 +95,8 @@ const TagLib::MP4::Item* FindItem(const TagLib::MP4::Tag& mp4, const char* key)
 std::string BoundedUtf8(const String& value, size_t limit)
 {
     std::string text = value.to8Bit(true);
-    if (text.size() <= limit)
-        return text;
-    size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return text.substr(0, cut);
+    reader::CutUtf8(text, limit);
+    return text;
 }
 
 // The values of a text item without the empty ones, which must not become empty frames.

@@ -4,6 +4,7 @@
 #include "engine/mp4/callback_stream.h"
 #include "engine/mp4/fragment.h"
 #include "engine/mp4/movie.h"
+#include "engine/mp4/mp4ff_file.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,13 +13,6 @@
 #include <memory>
 #include <new>
 #include <vector>
-
-struct mp4ff_t {
-    explicit mp4ff_t(const mp4ff_callback_t& callbacks) : stream(callbacks) {}
-
-    mp4::CallbackStream stream;
-    std::vector<mp4::Track> tracks;
-};
 
 namespace {
 
@@ -120,6 +114,7 @@ mp4ff_t* mp4ff_open_read_status(mp4ff_callback_t* f, int32_t* status)
         if (movie.fragmented)
             ReadFragments(file->stream, length, moovEnd, movie.tracks);
         file->tracks = std::move(movie.tracks);
+        file->neroChapters = std::move(movie.neroChapters);
         why = MP4FF_OPENED;
         return file.release();
     } catch (const std::bad_alloc&) {
@@ -163,6 +158,12 @@ int32_t mp4ff_get_decoder_config(const mp4ff_t* f, int track, unsigned char** pp
     *ppBuf = copy;
     *pBufSize = static_cast<unsigned int>(config.size());
     return 0;
+}
+
+int64_t mp4ff_media_start(const mp4ff_t* f, int track)
+{
+    const mp4::Track* t = TrackAt(f, track);
+    return t ? t->mediaStart : 0;
 }
 
 uint32_t mp4ff_time_scale(const mp4ff_t* f, int track)

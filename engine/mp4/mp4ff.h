@@ -41,6 +41,11 @@ int32_t mp4ff_get_decoder_config(const mp4ff_t* f, int track, unsigned char** pp
                                  unsigned int* pBufSize);
 
 uint32_t mp4ff_time_scale(const mp4ff_t* f, int track);
+
+// Where the presentation starts in the track's media, in its time scale units: the media
+// time of the first edit that is not empty, 0 without an edit list (not in the classic
+// reader).
+int64_t mp4ff_media_start(const mp4ff_t* f, int track);
 int32_t mp4ff_num_samples(const mp4ff_t* f, int track);
 
 // Duration of one sample in timescale units, or -1 when the sample does not exist.

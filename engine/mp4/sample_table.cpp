@@ -21,20 +21,31 @@ const Run& RunOf(const std::vector<Run>& runs, uint64_t sample)
     return *std::prev(after);
 }
 
-// Reads past the version and flags of a full box, then its entry count, and checks
-// that the box holds that many entries of the given width.
-bool ReadEntryCount(ByteReader& reader, size_t entryWidth, uint32_t& count)
+// Reads past the version and flags of a full box, then its entry count.
+bool ReadEntryCount(ByteReader& reader, uint32_t& count)
 {
     reader.Skip(4);
     count = reader.U32();
-    return reader.ok() && count <= reader.remaining() / entryWidth;
+    return reader.ok();
 }
 
 } // namespace
 
-bool SampleTable::Load(std::span<const uint8_t> stbl, uint64_t fileLength)
+bool SampleTable::CutClaim(uint32_t& claimed, uint64_t present)
+{
+    if (claimed <= present)
+        return true;
+    if (m_trust == TableTrust::kWhole)
+        return false;
+    claimed = static_cast<uint32_t>(present);
+    m_cut = true;
+    return true;
+}
+
+bool SampleTable::Load(std::span<const uint8_t> stbl, uint64_t fileLength, TableTrust trust)
 {
     m_fileLength = fileLength;
+    m_trust = trust;
     Box sizes, chunkRuns, timeRuns, offsets;
     const bool narrow = FindBox(stbl, FourCC("stco"), offsets);
     const bool wide = !narrow && FindBox(stbl, FourCC("co64"), offsets);
@@ -52,16 +63,18 @@ bool SampleTable::LoadSizes(std::span<const uint8_t> stsz)
     ByteReader reader(stsz);
     reader.Skip(4);
     m_constantSize = reader.U32();
-    const uint32_t count = reader.U32();
+    uint32_t count = reader.U32();
     if (!reader.ok() || count > kMaxSamples)
         return false;
-    m_count = count;
     if (m_constantSize != 0) {
         // No entries bound the count here; the media it claims must fit in the file.
-        return uint64_t(count) * m_constantSize <= m_fileLength;
+        const bool fits = CutClaim(count, m_fileLength / m_constantSize);
+        m_count = count;
+        return fits;
     }
-    if (count > reader.remaining() / 4)
+    if (!CutClaim(count, reader.remaining() / 4))
         return false;
+    m_count = count;
     m_sampleStarts.resize(size_t(count) + 1);
     for (uint32_t i = 0; i < count; ++i)
         m_sampleStarts[i + 1] = m_sampleStarts[i] + reader.U32();
@@ -72,7 +85,7 @@ bool SampleTable::LoadChunkOffsets(std::span<const uint8_t> payload, bool wide)
 {
     ByteReader reader(payload);
     uint32_t count = 0;
-    if (!ReadEntryCount(reader, wide ? 8 : 4, count))
+    if (!ReadEntryCount(reader, count) || !CutClaim(count, reader.remaining() / (wide ? 8 : 4)))
         return false;
     m_chunkOffsets.resize(count);
     for (uint64_t& offset : m_chunkOffsets)
@@ -84,7 +97,7 @@ bool SampleTable::LoadChunkRuns(std::span<const uint8_t> stsc)
 {
     ByteReader reader(stsc);
     uint32_t count = 0;
-    if (!ReadEntryCount(reader, 12, count))
+    if (!ReadEntryCount(reader, count) || !CutClaim(count, reader.remaining() / 12))
         return false;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t firstChunk = reader.U32();
@@ -106,17 +119,17 @@ bool SampleTable::LoadChunkRuns(std::span<const uint8_t> stsc)
     if (m_count == 0)
         return true;
     if (m_chunkRuns.empty())
-        return false;
+        return CutClaim(m_count, 0);
     const ChunkRun& last = m_chunkRuns.back();
     const uint64_t chunksInLast = m_chunkOffsets.size() - last.firstChunk;
-    return last.firstSample + chunksInLast * last.samplesPerChunk >= m_count;
+    return CutClaim(m_count, last.firstSample + chunksInLast * last.samplesPerChunk);
 }
 
 bool SampleTable::LoadTimeRuns(std::span<const uint8_t> stts)
 {
     ByteReader reader(stts);
     uint32_t count = 0;
-    if (!ReadEntryCount(reader, 8, count))
+    if (!ReadEntryCount(reader, count) || !CutClaim(count, reader.remaining() / 8))
         return false;
     uint64_t firstSample = 0;
     for (uint32_t i = 0; i < count && firstSample < m_count; ++i) {
@@ -129,7 +142,7 @@ bool SampleTable::LoadTimeRuns(std::span<const uint8_t> stts)
         m_timeRuns.push_back({firstSample, duration});
         firstSample += samples;
     }
-    return firstSample >= m_count;
+    return CutClaim(m_count, firstSample);
 }
 
 int32_t SampleTable::Duration(uint32_t sample) const

@@ -138,7 +138,7 @@ TEST(BatchBuilder, SubfoldersAreCreatedAndExistingMp3sAreLeftOutWhenAsked)
         settings.KeepFolderTree = c.tree;
         settings.SkipExisting = c.skip;
         auto prog = std::make_shared<CConvProg>(nullptr, std::make_shared<MessageQueue>([](Message&) {}));
-        std::vector<ListedFile> existing;
+        std::vector<ExistingMp3> existing;
 
         const size_t added = BuildBatch(*prog, files, settings, &existing);
 
@@ -147,8 +147,8 @@ TEST(BatchBuilder, SubfoldersAreCreatedAndExistingMp3sAreLeftOutWhenAsked)
             destinations.push_back(task.m_destination);
         for (const std::string& below : c.destinations)
             expected.push_back(dir / ("out/" + below));
-        for (const ListedFile& file : existing)
-            existingNames.push_back(file.name);
+        for (const ExistingMp3& mp3 : existing)
+            existingNames.push_back(mp3.source.substr(mp3.source.find_last_of('/') + 1));
         EXPECT_EQ(added, expected.size());
         EXPECT_EQ(destinations, expected);
         EXPECT_EQ(existingNames, c.existing);

@@ -33,8 +33,10 @@ public:
     void ShowLane(size_t lane, const LaneFigures& figures) override
     {
         Lock l(m);
-        if (figures.busy)
+        if (figures.busy) {
             laneSources[lane].insert(figures.source);
+            laneCaptions.insert(figures.caption);
+        }
     }
 
     size_t Count(const std::string& prefix) const
@@ -64,6 +66,7 @@ public:
     std::vector<std::string> converted;
     std::vector<FileOutcome> outcomes;
     std::map<size_t, std::set<std::string>> laneSources; // every file each lane was seen with
+    std::set<std::string> laneCaptions;                   // every caption any lane showed
     int endResult = -1;
 };
 

@@ -234,6 +234,49 @@ TEST_F(ParallelBatchTest, GoingOnAfterAFailureConvertsTheRestAndNamesWhatWasLeft
     }
 }
 
+// A book split per chapter, one chapter failing: every text of the batch names the
+// chapter of the book, from the lanes and the log to the report at the end.
+TEST_F(ParallelBatchTest, TheChaptersOfABookAreNamedAsSuchFromTheLogToTheReport)
+{
+    ListedFile book = Listed("book.m4b", 3.0);
+    book.chapters = {{0, "a"}, {44100, "b"}, {88200, "c"}};
+    settings.SplitChapters = true;
+    for (const size_t lanes : {size_t{1}, size_t{2}}) {
+        SCOPED_TRACE(lanes);
+        std::filesystem::remove_all(dir / "out");
+        std::vector<CConversionTask> tasks = BuildTasks({book}, settings);
+        ASSERT_EQ(tasks.size(), 3u);
+        tasks[1].m_source = dir / "gone.m4b";
+        ParallelRun run(std::move(tasks), lanes);
+        run.batch->GoOnAfterFailure(true);
+
+        ASSERT_TRUE(run.RunToEnd());
+
+        for (const char* chapter : {"1/3", "3/3"})
+            EXPECT_EQ(run.view->Count("Source:  " + dir / "book.m4b" + ", chapter " + chapter + "."), 1u) << chapter;
+        EXPECT_EQ(run.view->Count("Failed: " + dir / "gone.m4b" + ", chapter 2/3 (File Error: "), 1u);
+        EXPECT_EQ(run.view->Count("1 of 3 files were not converted."), 1u);
+        EXPECT_EQ(std::set<std::string>(run.view->converted.begin(), run.view->converted.end()),
+                  (std::set<std::string>{settings.DesDir + "book/01 - a.mp3", settings.DesDir + "book/03 - c.mp3"}));
+        std::set<std::pair<uint32_t, uint32_t>> chapters;
+        for (const FileOutcome& outcome : run.view->outcomes)
+            chapters.insert({outcome.chapter, outcome.chapters});
+        EXPECT_EQ(chapters, (std::set<std::pair<uint32_t, uint32_t>>{{1, 3}, {2, 3}, {3, 3}}));
+        // One lane captions the window with its chapter; beside others each lane's row
+        // names its own.
+        if (lanes == 1) {
+            EXPECT_EQ(std::count(run.view->captions.begin(), run.view->captions.end(),
+                                 "Converting 3/3: book.m4b, chapter 3/3"),
+                      1);
+        }
+        for (const std::string& caption : run.view->laneCaptions) {
+            EXPECT_TRUE(caption == "book.m4b, chapter 1/3" || caption == "gone.m4b, chapter 2/3" ||
+                        caption == "book.m4b, chapter 3/3")
+                << caption;
+        }
+    }
+}
+
 // Files too short to show times of their own still move the batch's elapsed time and
 // speed while it runs.
 TEST_F(ParallelBatchTest, ManyShortFilesMoveTheBatchFigures)

@@ -1,5 +1,7 @@
 #include "cli_runner.h"
 
+#include "fixtures.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -46,6 +48,19 @@ std::vector<std::string> SortedLines(const std::string& text)
     std::vector<std::string> lines = Lines(text);
     std::sort(lines.begin(), lines.end());
     return lines;
+}
+
+std::map<std::string, std::string> ProbeTags(const std::string& path)
+{
+    const CommandResult r = RunCommand("ffprobe -v error -show_entries format_tags -of default=noprint_wrappers=1 " +
+                                       ShellQuote(path));
+    std::map<std::string, std::string> tags;
+    for (const std::string& line : Lines(r.out)) {
+        const size_t eq = line.find('=');
+        if (line.rfind("TAG:", 0) == 0 && eq != std::string::npos)
+            tags[line.substr(4, eq - 4)] = line.substr(eq + 1);
+    }
+    return tags;
 }
 
 namespace {

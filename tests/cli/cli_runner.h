@@ -3,6 +3,7 @@
 #include "temp_dir.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -12,6 +13,9 @@ std::string FileContents(const std::string& path);
 // The hidden part files (".<name>.XXXXXX.part") in folder of at least minBytes: the MP3s
 // in progress there.
 int PartFiles(const std::string& folder, uintmax_t minBytes);
+
+// ffprobe's format tags of a file, key to value.
+std::map<std::string, std::string> ProbeTags(const std::string& path);
 
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);

@@ -28,20 +28,6 @@ std::string AllTags()
     return m;
 }
 
-// ffprobe's format tags of a file, key to value.
-std::map<std::string, std::string> ProbeTags(const std::string& path)
-{
-    const CommandResult r = RunCommand("ffprobe -v error -show_entries format_tags -of default=noprint_wrappers=1 " +
-                                       ShellQuote(path));
-    std::map<std::string, std::string> tags;
-    for (const std::string& line : Lines(r.out)) {
-        const size_t eq = line.find('=');
-        if (line.rfind("TAG:", 0) == 0 && eq != std::string::npos)
-            tags[line.substr(4, eq - 4)] = line.substr(eq + 1);
-    }
-    return tags;
-}
-
 int AttachedPictures(const std::string& path)
 {
     const CommandResult r = RunCommand("ffprobe -v error -select_streams v -show_entries stream_disposition=attached_pic "

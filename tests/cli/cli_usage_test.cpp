@@ -49,8 +49,9 @@ TEST(CliUsage, HelpAndVersion)
     const CliResult help = cli.Run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: tonvera-cli [-o DIR] [-b KBPS] [-r HZ|auto] [-c auto|mono|stereo|joint] [-j N]\n"
-                             "                   [--keep-going] [--tree] [--skip-existing] [--full-band] [--no-tags]\n"
-                             "                   [--id3v2.3] [--save] [-q] [-0] FILE|FOLDER...\n",
+                             "                   [--keep-going] [--tree] [--skip-existing] [--full-band]\n"
+                             "                   [--split-chapters] [--no-tags] [--id3v2.3] [--save] [-q] [-0]\n"
+                             "                   FILE|FOLDER...\n",
                              0),
               0u);
     EXPECT_FALSE(std::filesystem::exists(cli.ConfigIni())) << "asking for help changes nothing";

@@ -10,7 +10,7 @@ namespace {
 
 std::string Render(const reader::TagRecord& tags, std::vector<std::string>& warnings, int version = kId3v24)
 {
-    const std::vector<uint8_t> bytes = RenderId3Tag(tags, "/music/a.m4a", version, warnings);
+    const std::vector<uint8_t> bytes = RenderId3Tag(tags, {}, "/music/a.m4a", version, warnings);
     return std::string(bytes.begin(), bytes.end());
 }
 

@@ -56,7 +56,8 @@ TEST(ReaderRecords, HeadersOfUnknownTypesOrOverlongPayloadsAreRefused)
         {"type past the last", 7, 0, false},
         {"hello of its length", 1, 5, true},
         {"hello longer than a hello", 1, 6, false},
-        {"probe longer than a probe", 2, 18, false},
+        {"probe with the longest chapter list", 2, 22 + static_cast<uint32_t>(kMostChapters * (12 + kLargestChapterTitle)), true},
+        {"probe longer than the longest chapter list", 2, 23 + static_cast<uint32_t>(kMostChapters * (12 + kLargestChapterTitle)), false},
         {"tags at their bound", 3, static_cast<uint32_t>(kLargestTagRecord), true},
         {"tags past their bound", 3, static_cast<uint32_t>(kLargestTagRecord) + 1, false},
         {"samples of one whole frame", 4, kMaxFrameSamples * 4, true},
@@ -88,6 +89,8 @@ TEST(ReaderRecords, ProbeRecordsStayWithinWhatTheDecoderCanPutOut)
         Put32(b, rate);
         Put32(b, channels);
         Put64(b, samples);
+        b.push_back(0);
+        Put32(b, 0);
         return b;
     };
     const struct {
@@ -102,18 +105,91 @@ TEST(ReaderRecords, ProbeRecordsStayWithinWhatTheDecoderCanPutOut)
         {"a rate over 192 kHz", probe(0, 192001, 2, 1), false},
         {"65 channels", probe(0, 44100, 65, 1), false},
         {"years of samples", probe(0, 44100, 2, uint64_t(1) << 51), false},
-        {"a byte too few", Bytes(16, 0), false},
-        {"a byte too many", Bytes(18, 0), false},
+        {"a byte too few", Bytes(21, 0), false},
+        {"a byte too many", Bytes(23, 0), false},
     };
     for (const auto& c : cases) {
         ProbeRecord record;
         EXPECT_EQ(DecodeProbe(c.payload, record), c.accepted) << c.name;
     }
     ProbeRecord record;
-    ASSERT_TRUE(DecodeProbe(Payload(EncodeProbe({ProbeOutcome::kReadable, 48000, 6, 123456})), record));
+    ASSERT_TRUE(DecodeProbe(Payload(EncodeProbe({ProbeOutcome::kReadable, 48000, 6, 123456, {}, 0})), record));
     EXPECT_EQ(record.sampleRate, 48000u);
     EXPECT_EQ(record.channels, 6u);
     EXPECT_EQ(record.totalSamples, 123456u);
+}
+
+// A stereo probe of 1000 frames whose chapter list is built field by field.
+struct ChapterPayload {
+    uint8_t outcome = 0;
+    uint8_t warnings = kChaptersUnsorted;
+    uint32_t count = 2;
+    std::vector<std::pair<uint64_t, std::string>> chapters = {{0, "Вступ"}, {500, "第二章 🎧"}};
+
+    Bytes Build() const
+    {
+        Bytes b{outcome};
+        Put32(b, outcome == 0 ? 44100 : 0);
+        Put32(b, outcome == 0 ? 2 : 0);
+        Put64(b, outcome == 0 ? 2000 : 0);
+        b.push_back(warnings);
+        Put32(b, count);
+        for (const auto& [start, title] : chapters) {
+            Put64(b, start);
+            PutText(b, title);
+        }
+        return b;
+    }
+};
+
+TEST(ReaderRecords, ChapterListsThatLieOrLeaveTheAudioAreRefused)
+{
+    const std::string longest(kLargestChapterTitle, 'a');
+    const std::vector<std::pair<uint64_t, std::string>> most = [] {
+        std::vector<std::pair<uint64_t, std::string>> list;
+        for (uint64_t i = 0; i <= kMostChapters; ++i)
+            list.push_back({i, ""});
+        return list;
+    }();
+    const struct {
+        const char* name;
+        ChapterPayload payload;
+        bool accepted;
+    } cases[] = {
+        {"a well-formed list", {}, true},
+        {"a title at its bound", {.count = 1, .chapters = {{0, longest}}}, true},
+        {"no chapters", {.warnings = 0, .count = 0, .chapters = {}}, true},
+        {"every warning", {.warnings = 15}, true},
+        {"an unknown warning", {.warnings = 16}, false},
+        {"a count past the record", {.count = 3}, false},
+        {"a count short of the record", {.count = 1}, false},
+        {"more than the most chapters", {.count = kMostChapters + 1, .chapters = most}, false},
+        {"a title over its bound", {.count = 1, .chapters = {{0, longest + "a"}}}, false},
+        {"a title that is no UTF-8", {.count = 1, .chapters = {{0, "\xC3("}}}, false},
+        {"starts out of order", {.chapters = {{500, "b"}, {0, "a"}}}, false},
+        {"two chapters at one start", {.chapters = {{500, "a"}, {500, "b"}}}, false},
+        {"a start at the end of the audio", {.chapters = {{0, "a"}, {1000, "b"}}}, false},
+        {"a start just before the end", {.chapters = {{0, "a"}, {999, "b"}}}, true},
+        {"chapters in a refusal", {.outcome = static_cast<uint8_t>(ProbeOutcome::kNotMp4), .warnings = 0, .count = 1, .chapters = {{0, "a"}}}, false},
+        {"warnings in a refusal", {.outcome = static_cast<uint8_t>(ProbeOutcome::kNotMp4), .warnings = 1, .count = 0, .chapters = {}}, false},
+    };
+    for (const auto& c : cases) {
+        ProbeRecord record;
+        EXPECT_EQ(DecodeProbe(c.payload.Build(), record), c.accepted) << c.name;
+    }
+    ProbeRecord sent{ProbeOutcome::kReadable, 48000, 1, 96000, {{0, ""}, {1, "Вступ"}, {95999, "終わり"}},
+                     kChaptersPastEnd | kChaptersTooMany};
+    ProbeRecord got;
+    const Bytes record = EncodeProbe(sent);
+    RecordHeader header;
+    ASSERT_TRUE(DecodeHeader(std::span<const uint8_t>(record).first(kHeaderBytes), header));
+    ASSERT_TRUE(DecodeProbe(Payload(record), got));
+    ASSERT_EQ(got.chapters.size(), sent.chapters.size());
+    for (size_t i = 0; i < sent.chapters.size(); ++i) {
+        EXPECT_EQ(got.chapters[i].start, sent.chapters[i].start);
+        EXPECT_EQ(got.chapters[i].title, sent.chapters[i].title);
+    }
+    EXPECT_EQ(got.chapterWarnings, sent.chapterWarnings);
 }
 
 TEST(ReaderRecords, EndHelloAndFailureRecordsTakeOnlyTheirValues)

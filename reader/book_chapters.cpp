@@ -1,0 +1,35 @@
+#include "reader/book_chapters.h"
+
+#include "engine/mp4/mp4ff_chapters.h"
+#include "reader/chapter_mending.h"
+
+#include <algorithm>
+
+namespace {
+
+// The chapter track wins: the audio track names it itself, and it times its chapters in a
+// time scale of its own. The Nero list stands in when there is no chapter track, when it
+// holds no chapter, or when it is damaged and the Nero list is not.
+const mp4::ChapterList& ChooseList(const mp4::ChapterList& track, const mp4::ChapterList& nero)
+{
+    const bool trackUsable = track.present && !track.entries.empty();
+    const bool neroBetter = nero.present && !nero.damaged && track.damaged;
+    return !trackUsable || neroBetter ? nero : track;
+}
+
+} // namespace
+
+void ReadBookChapters(mp4ff_t* file, int32_t track, reader::ProbeRecord& probe)
+{
+    const mp4::ChapterLimits limits = reader::ChapterReadLimits();
+    const mp4::ChapterList fromTrack = mp4::TrackChapters(file, track, limits);
+    const mp4::ChapterList fromNero = mp4::NeroChapters(file, limits);
+    reader::ChapterTimeline timeline;
+    timeline.rate = probe.sampleRate;
+    timeline.timeScale = mp4ff_time_scale(file, track);
+    timeline.mediaStart = mp4ff_media_start(file, track);
+    // The conversion keeps the decoder's output from the second access unit on.
+    timeline.firstKept = std::max(mp4ff_get_sample_duration(file, track, 0), 0);
+    timeline.frames = probe.channels == 0 ? 0 : probe.totalSamples / probe.channels;
+    reader::MendChapters(ChooseList(fromTrack, fromNero), timeline, probe);
+}
