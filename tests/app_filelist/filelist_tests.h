@@ -67,4 +67,6 @@ private slots:
     void filesGivesFolderAndName();
     void namesThatAreNotUtf8KeepTheirBytes();
     void outcomeFillsTheStatusOfTheRowThatListsTheFile();
+    void aSplitBookShowsTheWorstOfItsChapters_data();
+    void aSplitBookShowsTheWorstOfItsChapters();
 };
