@@ -40,7 +40,7 @@ run: build
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTONVERA_WITH_UI=OFF -DTONVERA_FUZZ=ON >/dev/null
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_mp4 fuzz_probe fuzz_ini fuzz_tags fuzz_records
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_mp4 fuzz_probe fuzz_ini fuzz_tags fuzz_records fuzz_chapters
 	fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
 bench: build

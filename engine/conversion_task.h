@@ -116,6 +116,8 @@ private:
     bool NextRecord(reader::RecordHeader& header, std::vector<uint8_t>& payload);
     // Ends a reader whose record broke the protocol and fails the task; always false.
     bool RefuseRecord();
+    // Checks the probe record, keeps the book's chapters for the tag and logs what the
+    // reader mended in the chapter list.
     bool TakeProbe(const std::vector<uint8_t>& payload);
     bool TakeTags(const std::vector<uint8_t>& payload);
     std::vector<uint8_t> RenderTag(uint64_t outputFrames, std::vector<std::string>& warnings) const;

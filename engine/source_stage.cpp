@@ -1,3 +1,4 @@
+#include "engine/chapter_warnings.h"
 #include "engine/conversion_task.h"
 #include "engine/id3_tags.h"
 #include "engine/messages.h"
@@ -39,8 +40,23 @@ std::string FailureText(reader::FailureCode code, const std::string& source)
 
 std::vector<std::string> ReaderArguments(const CConversionTask& task)
 {
-    return {"convert", std::to_string(task.m_sourceRate), std::to_string(task.m_sourceChannels),
-            g_settings.Id3v2Version == kNoTags ? "no-tags" : "tags"};
+    std::vector<std::string> args = {"convert", std::to_string(task.m_sourceRate),
+                                     std::to_string(task.m_sourceChannels),
+                                     g_settings.Id3v2Version == kNoTags ? "no-tags" : "tags"};
+    if (task.m_part) {
+        args.push_back(std::to_string(task.m_part->first));
+        args.push_back(std::to_string(task.m_part->end));
+    }
+    return args;
+}
+
+// The samples a reader may send for the task: a part's frames in every channel, or any
+// number for the whole source.
+uint64_t SamplesAllowed(const CConversionTask& task)
+{
+    if (!task.m_part || task.m_part->end < task.m_part->first)
+        return UINT64_MAX;
+    return (task.m_part->end - task.m_part->first) * task.m_sourceChannels;
 }
 
 // Waits for room in the decode ring, then hands the samples on; false when the run stops.
@@ -79,6 +95,10 @@ bool CConversionTask::TakeProbe(const std::vector<uint8_t>& payload)
     reader::ProbeRecord probe;
     if (!reader::DecodeProbe(payload, probe))
         return false;
+    // A book split per chapter says it once, with its first part.
+    const std::string warning = ChapterWarningText(m_source, probe.chapterWarnings);
+    if (!warning.empty() && (!m_part || m_part->number <= 1))
+        m_run->PostLog(warning, LogWarning);
     // A part is one chapter already: its MP3 marks none.
     if (!m_part)
         m_chapters = std::move(probe.chapters);
@@ -193,6 +213,7 @@ bool CConversionTask::DecodeSource()
     std::vector<int32_t> samples(reader::kMaxFrameSamples);
     if (m_pendingFailure)
         return TakeFailure(*m_pendingFailure);
+    uint64_t allowed = SamplesAllowed(*this);
     for (;;) {
         if (!NextRecord(header, payload))
             return !Failed();
@@ -202,9 +223,12 @@ bool CConversionTask::DecodeSource()
         if (header.type == RecordType::kEnd)
             return TakeEnd(payload);
         uint32_t count = 0;
-        // Whole frames of the layout the effects chain was built for, nothing else.
-        if (!reader::SamplesInPayload(header.length, count) || m_sourceChannels == 0 || count % m_sourceChannels != 0)
+        // Whole frames of the layout the effects chain was built for, nothing else; of a
+        // part, no more than it holds (fewer when the source ends before its end).
+        if (!reader::SamplesInPayload(header.length, count) || m_sourceChannels == 0 ||
+            count % m_sourceChannels != 0 || count > allowed)
             return RefuseRecord();
+        allowed -= count;
         std::memcpy(samples.data(), payload.data(), payload.size());
         if (!WriteToRing(*this, samples.data(), count)) {
             m_reader->Stop();

@@ -2,7 +2,8 @@
 # Runs the libFuzzer targets one after another, each for SECONDS: fuzz_mp4 (the MP4
 # reader), fuzz_probe (the whole media probe and its record), fuzz_ini (the INI reader
 # and writer), fuzz_tags (the MP4 tags read, sent as a record, rendered as an ID3v2 tag)
-# and fuzz_records (the program's decoder of the reader's records),
+# fuzz_records (the program's decoder of the reader's records) and fuzz_chapters (a book's
+# chapter lists, read, placed and mended),
 # or only the TARGETs named. The MP4 corpora are seeded from the regression files and
 # from freshly made ffmpeg files. Prints each target's executions count. Crashing inputs
 # land in BUILD_DIR/fuzz-crashes/TARGET/; turn each into a test once the code is mended.
@@ -16,7 +17,7 @@ build=$(cd "$1" && pwd)
 seconds=$2
 shift 2
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_mp4 fuzz_probe fuzz_ini fuzz_tags fuzz_records)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_mp4 fuzz_probe fuzz_ini fuzz_tags fuzz_records fuzz_chapters)
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 # Short files keep every input small; one of each layout the reader must handle.
@@ -39,6 +40,28 @@ seed_mp4() {
   seed moov-first -f lavfi -i "$(tone 44100 '')" -c:a aac -b:a 32k -movflags +faststart
   seed with-video -f lavfi -i "$(tone 22050 '')" -f lavfi -i "$video" -c:a aac -b:a 32k -c:v mpeg4
   seed video-only -f lavfi -i "$video" -c:v mpeg4
+}
+
+# Books with both chapter forms: a few chapters with titles in several scripts, one of
+# them shorter than an access unit, and a list long enough to reach the chapter limit.
+seed_books() {
+  local corpus=$1
+  book() {
+    local name=$1 chapters=$2 step=$3
+    [ -f "$corpus/book-$name.m4b" ] && return
+    local meta="$corpus/book-$name.txt"
+    {
+      echo ';FFMETADATA1'
+      awk -v n="$chapters" -v step="$step" 'BEGIN { for (i = 0; i < n; i++) {
+        printf "[CHAPTER]\nTIMEBASE=1/1000\nSTART=%d\nEND=%d\ntitle=%s %d\n", i * step, (i + 1) * step,
+          (i % 3 == 0 ? "Глава" : i % 3 == 1 ? "章" : "🎧"), i } }'
+    } >"$meta"
+    ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "sine=f=440:d=$((chapters * step / 1000 + 1))" \
+      -i "$meta" -map 0:a -map_metadata 1 -map_chapters 1 -c:a aac -b:a 32k -f mp4 "$corpus/book-$name.m4b"
+    rm -f "$meta"
+  }
+  book few 3 400
+  book many 4100 2
 }
 
 # The fuzzer splits its input into section, key, value and file; whole settings files
@@ -73,6 +96,7 @@ for target in "${targets[@]}"; do
   case $target in
     fuzz_ini) seed_ini "$corpus" ;;
     fuzz_records) seed_records "$corpus" ;;
+    fuzz_chapters) seed_books "$corpus"; options=(-dict="$root/fuzz/mp4.dict") ;;
     *) seed_mp4 "$corpus"; options=(-dict="$root/fuzz/mp4.dict") ;;
   esac
   result=0

@@ -2,6 +2,7 @@
 
 #include "engine/sample_conversion.h"
 #include "reader/find_aac_track.h"
+#include "reader/frame_length.h"
 #include "reader/frame_trimmer.h"
 
 #include <neaacdec.h>
@@ -47,12 +48,8 @@ bool InitDecoder(NeAACDecHandle decoder, mp4ff_t* mp4, int32_t track, DecoderSet
     if (NeAACDecInit2(decoder, config, size, &setup.rate, &setup.channels) < 0)
         return false;
     mp4AudioSpecificConfig asc{};
-    if (config && NeAACDecAudioSpecificConfig(config, size, &asc) >= 0) {
-        if (asc.frameLengthFlag == 1)
-            setup.frameSize = 960;
-        if (asc.sbr_present_flag == 1)
-            setup.frameSize *= 2;
-    }
+    if (config && NeAACDecAudioSpecificConfig(config, size, &asc) >= 0)
+        setup.frameSize = DecodedFrameLength(asc);
     return true;
 }
 
@@ -103,8 +100,9 @@ DecodeOutcome Failed(FailureCode code)
 class FrameLoop {
 public:
     FrameLoop(mp4ff_t* mp4, int32_t track, const DecoderSetup& setup, const ExpectedFormat& expected,
-              const SampleSink& sink)
-        : m_mp4(mp4), m_track(track), m_expected(expected), m_sink(sink), m_units(mp4ff_num_samples(mp4, track)),
+              const SampleSink& sink, const FrameRange& range)
+        : m_mp4(mp4), m_track(track), m_expected(expected), m_sink(sink), m_range(range),
+          m_units(mp4ff_num_samples(mp4, track)),
           m_trimmer(setup.frameSize, mp4ff_time_scale(mp4, track), static_cast<uint32_t>(setup.rate), m_units),
           m_buffer(kMaxFrameSamples), m_mono(kMaxFrameSamples / 2)
     {
@@ -113,36 +111,66 @@ public:
     DecodeOutcome Run(NeAACDecHandle decoder);
 
 private:
-    // False when the sink stops.
+    // The unit decoding starts with, and sets m_position to where its frames lie.
+    int32_t FirstUnit();
+    // Hands on the part of a frame of `count` samples, lying at m_position, that is in the
+    // range; false when the sink stops.
     bool Hand(const double* decoded, uint32_t count);
 
     mp4ff_t* m_mp4;
     int32_t m_track;
     ExpectedFormat m_expected;
     const SampleSink& m_sink;
+    FrameRange m_range;
     int32_t m_units;
     FrameTrimmer m_trimmer;
+    // The kept frame at which the current unit's frames start.
+    uint64_t m_position = 0;
     std::vector<int32_t> m_buffer;
     std::vector<double> m_mono;
 };
 
+int32_t FrameLoop::FirstUnit()
+{
+    const auto nominal = [this](int32_t id) {
+        return m_trimmer.Nominal(id, mp4ff_get_sample_duration(m_mp4, m_track, id));
+    };
+    uint64_t position = 0;
+    int32_t holding = 0;
+    while (holding < m_units && position + nominal(holding) <= m_range.first)
+        position += nominal(holding++);
+    const int32_t first = std::max(holding - kSettlingUnits, 0);
+    for (int32_t id = first; id < holding; ++id)
+        position -= nominal(id);
+    m_position = position;
+    return first;
+}
+
 bool FrameLoop::Hand(const double* decoded, uint32_t count)
 {
-    if (count == 0)
+    const uint32_t channels = std::max<uint32_t>(m_expected.channels, 1);
+    const uint64_t start = m_position;
+    const uint64_t stop = m_position + count / channels;
+    const uint64_t from = std::max(start, m_range.first);
+    const uint64_t to = std::min(stop, m_range.end);
+    if (from >= to)
         return true;
+    const size_t skip = static_cast<size_t>(from - start) * channels;
+    const auto kept = static_cast<uint32_t>(to - from) * channels;
     if (decoded)
-        ConvertDoublesToSamples(decoded, m_buffer.data(), count);
+        ConvertDoublesToSamples(decoded + skip, m_buffer.data(), kept);
     else
-        std::fill(m_buffer.begin(), m_buffer.begin() + count, 0);
-    return m_sink(m_buffer.data(), count);
+        std::fill(m_buffer.begin(), m_buffer.begin() + kept, 0);
+    return m_sink(m_buffer.data(), kept);
 }
 
 DecodeOutcome FrameLoop::Run(NeAACDecHandle decoder)
 {
     DecodeOutcome outcome;
     reader::EndRecord& end = outcome.end;
-    for (int32_t id = 0; id < m_units; ++id) {
+    for (int32_t id = FirstUnit(); id < m_units && m_position < m_range.end; ++id) {
         const int32_t duration = mp4ff_get_sample_duration(m_mp4, m_track, id);
+        const uint32_t nominal = m_trimmer.Nominal(id, duration);
         unsigned char* unit = nullptr;
         unsigned int size = 0;
         if (mp4ff_read_sample(m_mp4, m_track, id, &unit, &size) == 0) {
@@ -157,6 +185,7 @@ DecodeOutcome FrameLoop::Run(NeAACDecHandle decoder)
             ++end.replaced;
             if (!Hand(nullptr, m_trimmer.Refused(id, duration, SilenceChannels(m_expected))))
                 return outcome;
+            m_position += nominal;
             continue;
         }
         ++end.decoded;
@@ -172,13 +201,14 @@ DecodeOutcome FrameLoop::Run(NeAACDecHandle decoder)
         }
         if (!Hand(samples, count))
             return outcome;
+        m_position += nominal;
     }
     return outcome;
 }
 
 } // namespace
 
-DecodeOutcome DecodeTrack(mp4ff_t* mp4, const ExpectedFormat& expected, const SampleSink& sink)
+DecodeOutcome DecodeTrack(mp4ff_t* mp4, const ExpectedFormat& expected, const SampleSink& sink, const FrameRange& range)
 {
     DecoderPtr decoder(NeAACDecOpen());
     ConfigureDecoder(decoder.get());
@@ -188,6 +218,6 @@ DecodeOutcome DecodeTrack(mp4ff_t* mp4, const ExpectedFormat& expected, const Sa
     DecoderSetup setup;
     if (!InitDecoder(decoder.get(), mp4, track, setup))
         return Failed(FailureCode::kDecoderRefused);
-    FrameLoop loop(mp4, track, setup, expected, sink);
+    FrameLoop loop(mp4, track, setup, expected, sink, range);
     return loop.Run(decoder.get());
 }

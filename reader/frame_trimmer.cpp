@@ -33,11 +33,18 @@ FrameTrimmer::Cut FrameTrimmer::Next(int32_t unit, int32_t duration, uint32_t fr
     return cut;
 }
 
+uint32_t FrameTrimmer::Nominal(int32_t unit, int32_t duration) const
+{
+    if (unit == 0)
+        return 0;
+    if (!m_tableUsable)
+        return m_frameSize;
+    return duration < 0 ? 0 : std::min(static_cast<uint32_t>(duration), m_frameSize);
+}
+
 uint32_t FrameTrimmer::Refused(int32_t unit, int32_t duration, uint32_t channels)
 {
-    uint32_t perChannel = m_frameSize;
-    if (m_tableUsable && !m_useAacLength)
-        perChannel = unit == 0 || duration < 0 ? 0 : std::min(static_cast<uint32_t>(duration), m_frameSize);
+    const uint32_t perChannel = m_useAacLength || !m_tableUsable ? m_frameSize : Nominal(unit, duration);
     const uint32_t count = perChannel * channels;
     if (count > 0)
         m_initial = false;

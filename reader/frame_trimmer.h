@@ -23,6 +23,11 @@ public:
     // duration from the sample table when the table is in use, else one nominal frame.
     uint32_t Refused(int32_t unit, int32_t duration, uint32_t channels);
 
+    // Samples per channel a unit is kept for when it decodes to a whole frame, as the table
+    // stands before any decoding (the first unit, which only primes the decoder, for
+    // none): where a unit lies in the kept audio follows from it.
+    uint32_t Nominal(int32_t unit, int32_t duration) const;
+
 private:
     uint32_t m_frameSize;
     bool m_tableUsable;

@@ -2,8 +2,10 @@
 // confines itself, then answers the program over its standard output (a conversion) or
 // over the socket on its standard input (probes), as records of reader/records.h.
 //
-//   tonvera-reader convert RATE CHANNELS tags|no-tags   source on stdin, records to stdout
-//   tonvera-reader probe                                descriptors in, probe records back
+//   tonvera-reader convert RATE CHANNELS tags|no-tags [FIRST END]
+//                                  source on stdin, records to stdout; with FIRST and END
+//                                  only those sample frames (END excluded) are decoded
+//   tonvera-reader probe           descriptors in, probe records back
 #include "engine/mp4/mp4ff.h"
 #include "platform/descriptor_io.h"
 #include "platform/sandbox.h"
@@ -97,7 +99,7 @@ bool SendSamples(const int32_t* samples, uint32_t count)
     return sent;
 }
 
-int Convert(const ExpectedFormat& expected, bool tags)
+int Convert(const ExpectedFormat& expected, bool tags, const FrameRange& range)
 {
     WarmUp();
     SandboxLimits limits{kAddressSpace, ConversionCpuSeconds(kSourceFd), kDescriptors, false};
@@ -122,7 +124,7 @@ int Convert(const ExpectedFormat& expected, bool tags)
     }
     if (!Send(reader::EncodeTags(record)))
         return kReaderFault;
-    const DecodeOutcome outcome = DecodeTrack(mp4.get(), expected, SendSamples);
+    const DecodeOutcome outcome = DecodeTrack(mp4.get(), expected, SendSamples, StandInIgnoresRange() ? FrameRange{} : range);
     const bool sent = outcome.failed ? Send(reader::EncodeFailure(outcome.failure)) : Send(reader::EncodeEnd(outcome.end));
     return sent ? kReaderDone : kReaderFault;
 }
@@ -153,12 +155,32 @@ int Probe()
     }
 }
 
-bool ParseNumber(const char* text, uint32_t& value)
+// A decimal number of digits only, at most `most`.
+bool ParseNumber(const char* text, uint64_t most, uint64_t& value)
 {
+    if (*text < '0' || *text > '9')
+        return false;
     char* end = nullptr;
-    const unsigned long parsed = std::strtoul(text, &end, 10);
-    value = static_cast<uint32_t>(parsed);
-    return end != text && *end == '\0' && parsed <= 1000000;
+    const unsigned long long parsed = std::strtoull(text, &end, 10);
+    value = parsed;
+    return *end == '\0' && parsed <= most;
+}
+
+bool ParseFormat(const char* rate, const char* channels, ExpectedFormat& expected)
+{
+    uint64_t r = 0;
+    uint64_t c = 0;
+    const bool parsed = ParseNumber(rate, 1000000, r) && ParseNumber(channels, 1000000, c);
+    expected = {static_cast<uint32_t>(r), static_cast<uint32_t>(c)};
+    return parsed;
+}
+
+// A range within days of audio, as the probe record allows, and not empty.
+bool ParseRange(const char* first, const char* end, FrameRange& range)
+{
+    constexpr uint64_t kMostFrames = uint64_t(1) << 50;
+    return ParseNumber(first, kMostFrames, range.first) && ParseNumber(end, kMostFrames, range.end) &&
+           range.first < range.end;
 }
 
 int Run(int argc, char** argv)
@@ -167,9 +189,12 @@ int Run(int argc, char** argv)
     if (mode == "probe" && argc == 2)
         return Probe();
     ExpectedFormat expected;
-    if (mode == "convert" && argc == 5 && ParseNumber(argv[2], expected.rate) &&
-        ParseNumber(argv[3], expected.channels) && (std::string(argv[4]) == "tags" || std::string(argv[4]) == "no-tags"))
-        return Convert(expected, std::string(argv[4]) == "tags");
+    FrameRange range;
+    const bool format = (argc == 5 || argc == 7) && ParseFormat(argv[2], argv[3], expected);
+    const std::string tags = argc > 4 ? argv[4] : "";
+    if (mode == "convert" && format && (tags == "tags" || tags == "no-tags") &&
+        (argc == 5 || ParseRange(argv[5], argv[6], range)))
+        return Convert(expected, tags == "tags", range);
     return kReaderUsage;
 }
 

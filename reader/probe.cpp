@@ -4,6 +4,7 @@
 #include "reader/aac_channels.h"
 #include "reader/book_chapters.h"
 #include "reader/find_aac_track.h"
+#include "reader/frame_length.h"
 
 #include <neaacdec.h>
 
@@ -22,14 +23,6 @@ struct DecoderCloser {
 struct ReaderCloser {
     void operator()(mp4ff_t* r) const { mp4ff_close(r); }
 };
-
-// FAAD2 doubles the output of an SBR stream, and of every AAC-LC stream at 24000 Hz or
-// below (implicit SBR, reported through forceUpSampling with the doubled frequency):
-// such frames decode to 2048 samples per channel.
-unsigned FrameLength(const mp4AudioSpecificConfig& config)
-{
-    return config.sbr_present_flag == 1 || config.forceUpSampling ? 2048 : 1024;
-}
 
 // Frames decoded in search of parametric stereo; the decoder keeps the finding once made.
 constexpr int32_t kParametricStereoFrames = 4;
@@ -76,7 +69,7 @@ ProbeRecord Measure(const mp4AudioSpecificConfig& config, uint32_t channels, int
     // The first frame only primes the decoder and the conversion drops it; every other
     // frame gives a whole frame, the last one at most a frame too many. A reader that
     // cannot count the frames gives a negative count: no samples at all.
-    const long double samples = static_cast<long double>(FrameLength(config)) * std::max(frames - 1, 0) * channels;
+    const long double samples = static_cast<long double>(DecodedFrameLength(config)) * std::max(frames - 1, 0) * channels;
     probe.totalSamples = static_cast<uint64_t>(static_cast<int64_t>(samples));
     return probe;
 }

@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kFramesBeforeDying = 20;
 int g_framesLeft = -1;
+bool g_wholeSource = false;
 
 bool Holds(std::string_view bytes, std::string_view marker)
 {
@@ -50,6 +51,7 @@ void ActAsStandIn(int fd, int output)
         Spin();
     if (Holds(bytes, "READER-MIDWAY"))
         g_framesLeft = kFramesBeforeDying;
+    g_wholeSource = Holds(bytes, "READER-WHOLE");
     static const uint8_t kNoSuchRecord[] = {0, 0, 0, 9, 0, 0, 0, 0};
     if (Holds(bytes, "READER-LIE"))
         WriteAll(output, kNoSuchRecord, sizeof kNoSuchRecord);
@@ -61,6 +63,11 @@ void StandInFrameSent()
         std::raise(SIGSEGV);
 }
 
+bool StandInIgnoresRange()
+{
+    return g_wholeSource;
+}
+
 #else
 
 void ActAsStandIn(int, int)
@@ -69,6 +76,11 @@ void ActAsStandIn(int, int)
 
 void StandInFrameSent()
 {
+}
+
+bool StandInIgnoresRange()
+{
+    return false;
 }
 
 #endif

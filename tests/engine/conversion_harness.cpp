@@ -133,6 +133,18 @@ bool DropSbrSignalling(const std::string& path)
     return true;
 }
 
+bool SignalSbr(const std::string& path, uint8_t sbrRateIndex)
+{
+    std::string bytes = ReadWholeFile(path);
+    const size_t config = FindDecoderConfig(bytes);
+    if (config == std::string::npos || static_cast<uint8_t>(bytes[config + 2]) != 0x56 ||
+        static_cast<uint8_t>(bytes[config + 3]) != 0xE5)
+        return false;
+    bytes[config + 4] = static_cast<char>(0x80 | sbrRateIndex << 3);
+    WriteWholeFile(path, bytes);
+    return true;
+}
+
 long AacFrames(const std::string& path)
 {
     const std::string info = ProbeAudioStream(path);

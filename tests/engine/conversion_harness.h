@@ -109,6 +109,11 @@ size_t FindDecoderConfig(const std::string& bytes);
 // as encoders that write the two core bytes only do, which leaves SBR implicit.
 bool DropSbrSignalling(const std::string& path);
 
+// ffmpeg signals "no SBR" explicitly after the two core bytes; this turns the flag on and
+// names the SBR rate (a sampling frequency index, twice the core rate), in the same five
+// bytes.
+bool SignalSbr(const std::string& path, uint8_t sbrRateIndex);
+
 // The number of AAC frames ffprobe counts in the file's audio track, or -1.
 long AacFrames(const std::string& path);
 

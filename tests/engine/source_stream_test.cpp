@@ -43,20 +43,6 @@ bool RewriteDurations(const std::string& path, uint32_t first, uint32_t rest)
     return true;
 }
 
-// ffmpeg signals "no SBR" explicitly after the two core bytes; this turns the flag on and
-// names twice the core rate as the SBR rate, in the same five bytes.
-bool SignalSbr(const std::string& path, uint8_t sbrRateIndex)
-{
-    std::string bytes = ReadWholeFile(path);
-    const size_t config = FindDecoderConfig(bytes);
-    if (config == std::string::npos || static_cast<uint8_t>(bytes[config + 2]) != 0x56 ||
-        static_cast<uint8_t>(bytes[config + 3]) != 0xE5)
-        return false;
-    bytes[config + 4] = static_cast<char>(0x80 | sbrRateIndex << 3);
-    WriteWholeFile(path, bytes);
-    return true;
-}
-
 TEST(SourceStream, ADurationTooShortInTheFirstHalfWarnsOnceAndTheTaskConverts)
 {
     TempDir dir;

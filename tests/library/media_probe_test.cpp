@@ -2,6 +2,8 @@
 #include "library/media_probe.h"
 #include "reader/probe.h"
 
+#include "book_fixture.h"
+#include "file_bytes.h"
 #include "fixtures.h"
 #include "temp_dir.h"
 #include "tiny_mp4.h"
@@ -294,6 +296,42 @@ TEST(MediaProbe, ProbingNeverChangesTheFile)
     EXPECT_TRUE(ProbeMediaFile(path, entry));
     std::ifstream after(path, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), original);
+}
+
+// The chapters travel from the reader process to the listed file, mended there and
+// within the record's bounds however long the list and its titles are.
+TEST(MediaProbe, ABooksChaptersCrossFromTheReaderProcess)
+{
+    TempDir dir;
+    BookFixture fixture;
+    fixture.seconds = 12;
+    std::string longTitle;
+    for (int i = 0; i < 550; ++i)
+        longTitle += "Ж";
+    for (int i = 0; i < 5000; ++i)
+        fixture.chapters.push_back({2 * i, i == 1 ? "第二章 🎧" : longTitle});
+    const std::string path = MakeBookMp4(dir / "long.m4b", fixture);
+    ASSERT_FALSE(path.empty());
+    FileEntry entry;
+    ProbeStatus status;
+    std::vector<reader::Chapter> chapters;
+    ASSERT_TRUE(ProbeMediaFile(path, entry, nullptr, &status, &chapters)) << ProbeFailureText(status);
+    ASSERT_EQ(chapters.size(), reader::kMostChapters);
+    EXPECT_EQ(chapters[1].start, 88u);
+    EXPECT_EQ(chapters[1].title, "第二章 🎧");
+    EXPECT_EQ(chapters[4095].start, 4095u * 2 * 441 / 10);
+    EXPECT_EQ(chapters[0].title, longTitle.substr(0, reader::kLargestChapterTitle)) << "cut between two characters";
+
+    BookFixture small;
+    small.chapters = {{0, "Один"}, {1500, "Два"}};
+    std::string damaged = ReadWholeFile(MakeBookMp4(dir / "small.m4b", small));
+    ASSERT_TRUE(RenameBox(damaged, "tref", "free"));
+    damaged[BoxPayload(damaged, "chpl") + 8] = '\x60'; // far more entries than the box holds
+    WriteWholeFile(dir / "damaged.m4b", damaged);
+    ASSERT_TRUE(ProbeMediaFile(dir / "damaged.m4b", entry, nullptr, &status, &chapters));
+    ASSERT_EQ(chapters.size(), 2u);
+    EXPECT_EQ(chapters[1].start, 66150u);
+    EXPECT_EQ(chapters[1].title, "Два");
 }
 
 } // namespace

@@ -127,6 +127,16 @@ protected:
     }
     static void TearDownTestSuite() { s_dir.reset(); }
 
+    // The chapter track of the book with `bend` applied to its bytes.
+    static mp4::ChapterList Bent(void (*bend)(std::string&))
+    {
+        std::string bytes = s_book;
+        bend(bytes);
+        OpenedBook book(bytes);
+        EXPECT_TRUE(book.file);
+        return book.file ? mp4::TrackChapters(book.file.get(), 0, kLimits) : mp4::ChapterList{};
+    }
+
     static std::unique_ptr<TempDir> s_dir;
     static std::string s_book;
 };
@@ -163,11 +173,7 @@ TEST_F(ChapterTrack, SamplesAreTimedByTheTrackAndCutToWhatItHolds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string bytes = s_book;
-        c.bend(bytes);
-        OpenedBook book(bytes);
-        ASSERT_TRUE(book.file);
-        const mp4::ChapterList list = mp4::TrackChapters(book.file.get(), 0, kLimits);
+        const mp4::ChapterList list = Bent(c.bend);
         EXPECT_TRUE(list.present);
         EXPECT_EQ(list.timeScale, 1000u);
         EXPECT_EQ(list.damaged, c.damaged);
@@ -210,15 +216,13 @@ TEST_F(ChapterTrack, AReferenceToNoUsableTrackIsADamagedList)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string bytes = s_book;
-        c.bend(bytes);
-        OpenedBook book(bytes);
-        ASSERT_TRUE(book.file);
-        const mp4::ChapterList list = mp4::TrackChapters(book.file.get(), 0, kLimits);
+        const mp4::ChapterList list = Bent(c.bend);
         EXPECT_EQ(list.present, c.present);
         EXPECT_EQ(list.damaged, c.present);
         EXPECT_TRUE(list.entries.empty());
-        EXPECT_EQ(mp4ff_num_samples(book.file.get(), 0), mp4ff_num_samples(OpenedBook(s_book).file.get(), 0))
+        std::string bytes = s_book;
+        c.bend(bytes);
+        EXPECT_EQ(mp4ff_num_samples(OpenedBook(bytes).file.get(), 0), mp4ff_num_samples(OpenedBook(s_book).file.get(), 0))
             << "the audio track is read as before";
     }
 }
