@@ -2,6 +2,7 @@
 
 #include "platform/format_text.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -68,7 +69,8 @@ void LaneRows::Show(size_t lane, const LaneFigures& figures)
     if (path != row.path || caption != row.caption) {
         row.path = path;
         row.caption = caption;
-        row.name->setToolTip(path);
+        // The whole path, and for one chapter of a book which chapter.
+        row.name->setToolTip(caption.isEmpty() ? path : QFileInfo(path).path() + QLatin1Char('/') + caption);
         ShowName(row);
     }
     row.bar->setValue(figures.busy ? static_cast<int>(figures.percent) : 0);

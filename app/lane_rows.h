@@ -34,7 +34,7 @@ private:
         QProgressBar* bar;
         QLabel* percent;
         QLabel* speed;
-        QString path;    // the file shown, its tooltip
+        QString path;    // the file shown
         QString caption; // its name (and chapter), elided again when the width changes
     };
     void ShowName(Row& row);

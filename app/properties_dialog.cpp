@@ -153,5 +153,7 @@ QDialog* MakePropertiesWindow(QWidget* parent, const QString& path, const FileEn
     layout->addWidget(buttons);
     dialog->setMinimumWidth(dialog->fontMetrics().averageCharWidth() * kMinimumWidthChars);
     dialog->adjustSize();
+    // No taller than it must be: the chapter list opens on whole rows, and grows with the window.
+    dialog->resize(dialog->width(), layout->minimumSize().height());
     return dialog;
 }

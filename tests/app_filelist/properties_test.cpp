@@ -133,6 +133,9 @@ private slots:
                 QVERIFY2(list->viewport()->rect().contains(list->visualItemRect(item)), qPrintable(font.toString()));
                 QVERIFY2(list->columnWidth(1) > metrics.horizontalAdvance(item->text(1)), qPrintable(font.toString()));
             }
+            // It opens on whole rows: nothing of an eleventh shows.
+            QVERIFY2(!list->viewport()->rect().intersects(list->visualItemRect(list->topLevelItem(10))),
+                     qPrintable(font.toString()));
             QVERIFY(dialog->height() < dialog->screen()->availableGeometry().height());
         }
     }

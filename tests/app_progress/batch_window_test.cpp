@@ -447,22 +447,29 @@ TEST(ProgressWindow, ASplitBookNamesTheChapterInProgress)
         w.window->show();
         const QString path = QString::fromStdString(w.dir / "book.m4b");
         auto* source = qobject_cast<QLabel*>(w.window->GetDlgItem(IDC_SOURCE));
-        std::set<QString> named;
+        std::set<QString> named, tips;
         ASSERT_TRUE(PumpUntil([&] {
             if (LaneRows* rows = w.window->Lanes()) {
-                for (size_t lane = 0; lane < lanes; ++lane)
+                for (size_t lane = 0; lane < lanes; ++lane) {
                     named.insert(rows->NameLabel(lane)->text());
+                    tips.insert(rows->NameLabel(lane)->toolTip());
+                }
             } else {
                 named.insert(source->toolTip());
             }
             return w.batch->Concluded();
         }));
         named.erase(QString());
-        const QString prefix = lanes == 1 ? path : QString("book.m4b");
+        tips.erase(QString());
         EXPECT_FALSE(named.empty());
+        auto namesChapter = [](const QString& text, const QString& prefix) {
+            return QRegularExpression("^" + QRegularExpression::escape(prefix) + ", chapter [123]/3$").match(text).hasMatch();
+        };
         for (const QString& text : named)
-            EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(prefix) + ", chapter [123]/3$").match(text).hasMatch())
-                << text.toStdString();
+            EXPECT_TRUE(namesChapter(text, lanes == 1 ? path : QString("book.m4b"))) << text.toStdString();
+        // Beside others, a row's tooltip holds the whole path with the chapter.
+        for (const QString& tip : tips)
+            EXPECT_TRUE(namesChapter(tip, path)) << tip.toStdString();
         if (lanes == 1) {
             EXPECT_EQ(source->toolTip(), path + ", chapter 3/3") << "the last chapter stays named";
         }
