@@ -31,6 +31,15 @@ void ClickHeading(CReportCtrl& list, int column)
     QTest::mouseClick(list.header()->viewport(), Qt::LeftButton, {}, HeaderPoint(list, column));
 }
 
+// Keys written as "3- 0+": column, then + for ascending or - for descending.
+Keys ParseKeys(const QString& text)
+{
+    Keys keys;
+    for (const QString& part : text.split(' '))
+        keys.push_back(ColumnSortInfo{part.left(part.size() - 1).toInt(), part.endsWith('+')});
+    return keys;
+}
+
 QString KeysText(const Keys& keys)
 {
     QStringList parts;
@@ -62,10 +71,7 @@ void SortTest::headerClicksUpdateKeys()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     AddRows(window);
-    Keys keys;
-    for (const QString& part : before.split(' '))
-        keys.push_back(ColumnSortInfo{part.left(part.size() - 1).toInt(), part.endsWith('+')});
-    list.GetSortKeys() = keys;
+    list.GetSortKeys() = ParseKeys(before);
 
     for (int column : clicks)
         ClickHeading(list, column);
@@ -99,10 +105,7 @@ void SortTest::sortOrders()
     ListWindow window;
     CReportCtrl& list = window.list();
     AddRows(window);
-    Keys parsed;
-    for (const QString& part : keys.split(' '))
-        parsed.push_back(ColumnSortInfo{part.left(part.size() - 1).toInt(), part.endsWith('+')});
-    list.GetSortKeys() = parsed;
+    list.GetSortKeys() = ParseKeys(keys);
 
     list.SortRowRange(0, list.GetItemCount() - 1, true);
     QCOMPARE(window.Names(), names);
@@ -139,10 +142,7 @@ void SortTest::wholeNumbersSortByValue()
     QVERIFY(!list.SetWholeNumberColumn(9));
     if (numbers)
         QVERIFY(list.SetWholeNumberColumn(8));
-    Keys parsed;
-    for (const QString& part : keys.split(' '))
-        parsed.push_back(ColumnSortInfo{part.left(part.size() - 1).toInt(), part.endsWith('+')});
-    list.GetSortKeys() = parsed;
+    list.GetSortKeys() = ParseKeys(keys);
 
     list.SortRowRange(0, list.GetItemCount() - 1, true);
     QCOMPARE(window.Names(), names);
