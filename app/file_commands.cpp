@@ -82,24 +82,30 @@ OpenResult OpenListedFile(const std::string& path)
     return QDesktopServices::openUrl(FileUrl(path)) ? OpenResult::Opened : OpenResult::NoApplication;
 }
 
-void ShowFileProperties(QWidget* parent, const std::string& nativePath, const FileEntry& entry)
+void ShowFileProperties(QWidget* parent, const ListedFile& file)
 {
+    const std::string nativePath = NativePathOf(file);
+    const QString path = QFile::decodeName(nativePath.c_str());
+    if (!file.chapters.empty()) {
+        ShowPropertiesWindow(parent, path, file.entry, file.chapters);
+        return;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItemProperties"));
     call << QStringList{FileUrl(nativePath).toString(QUrl::FullyEncoded)} << QString();
-    const QString path = QFile::decodeName(nativePath.c_str());
     QDBusConnection bus = QDBusConnection::sessionBus();
     QPointer<QWidget> owner(parent);
+    const FileEntry entry = file.entry;
     if (!bus.isConnected()) {
-        ShowPropertiesWindow(owner, path, entry);
+        ShowPropertiesWindow(owner, path, entry, {});
         return;
     }
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kPropertiesTimeoutMs));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [watcher, owner, path, entry] {
                          if (watcher->isError())
-                             ShowPropertiesWindow(owner, path, entry);
+                             ShowPropertiesWindow(owner, path, entry, {});
                          watcher->deleteLater();
                      });
 }

@@ -27,7 +27,8 @@ OpenResult OpenListedFile(const std::string& path);
 
 // Asks the file manager to show the file's properties over D-Bus, without blocking;
 // when no file manager answers within a few seconds, shows our own properties window.
-void ShowFileProperties(QWidget* parent, const std::string& path, const FileEntry& entry);
+// A book's properties are ours at once: only our window lists its chapters.
+void ShowFileProperties(QWidget* parent, const ListedFile& file);
 
 // Renames folder/oldName to newName in the same folder; refuses names that are not
 // plain file names and never replaces an existing file.

@@ -204,10 +204,16 @@ void FileListPanel::FinishLoad()
         ShowMessageBox(kLoadError, MB_OK | MB_ICONERROR);
 }
 
-void FileListPanel::ShowOutcome(const FileOutcome& outcome)
+void FileListPanel::BeginOutcomes()
+{
+    m_books.Clear();
+}
+
+void FileListPanel::ShowOutcome(const FileOutcome& chapterOrFile)
 {
     if (!m_list)
         return;
+    const FileOutcome& outcome = chapterOrFile.chapters > 0 ? m_books.Add(chapterOrFile) : chapterOrFile;
     const QString status = QString::fromLatin1(FileStatusText(outcome.status));
     const QString reason = QString::fromStdString(outcome.reason);
     for (int row = 0; row < m_list->GetItemCount(); ++row) {
@@ -305,7 +311,7 @@ void FileListPanel::RemoveEntry(const FileEntry* entry)
 void FileListPanel::ShowPropertiesOfSelected()
 {
     if (const FileEntry* entry = SelectedEntry())
-        ShowFileProperties(m_window, NativePathOf(*m_files.Find(entry)), *entry);
+        ShowFileProperties(m_window, *m_files.Find(entry));
 }
 
 const FileEntry* FileListPanel::SelectedEntry() const

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/book_outcomes.h"
 #include "app/file_list.h"
 #include "app/file_list_rows.h"
 #include "app/file_loader.h"
@@ -46,7 +47,10 @@ public:
     void RemoveSelected();
     void SelectAll();
     std::vector<ListedFile> Files(bool selectedOnly) const;
-    // The Status cell of every row that lists the source, with the reason as its tooltip.
+    // A batch begins: the Status cells it fills start from its own outcomes.
+    void BeginOutcomes();
+    // The Status cell of every row that lists the source, with the reason as its tooltip;
+    // a book split per chapter shows what the batch made of the whole book so far.
     void ShowOutcome(const FileOutcome& outcome);
     bool IsLoading() const;
     // Stops the load and drops the paths waiting for it; bounded, false when the loader
@@ -89,6 +93,7 @@ private:
     QTimer* m_appendTimer = nullptr;
     std::deque<FileRow> m_pending;
     std::vector<InputFile> m_queued; // files given during the load, read after it
+    BookOutcomes m_books;
     bool m_loaderDone = true;
     QString m_loadError;
     QString m_windowTitle;

@@ -51,8 +51,9 @@ COLORREF UnknownTypeColor(const QPalette& palette)
 ReportRowData FileRowData(const FileRow& row, FileEntry* entry, int image, COLORREF unknownColor)
 {
     ReportRowData data;
+    const QString chapters = row.chapters.empty() ? QString() : QString::number(row.chapters.size());
     data.texts = {row.name,     row.folder,   row.type,      FormatCellNumber(entry->sizeMB, 2),
-                  row.modified, row.duration, row.frequency, row.channel, QString()};
+                  row.modified, row.duration, row.frequency, row.channel, QString(), chapters};
     data.images = {image};
     if (entry->unreadable) {
         data.textColors.assign(kTypeColumn + 1, kSystemColor);

@@ -20,6 +20,7 @@ enum FileListColumn : int {
     kFrequencyColumn,
     kChannelColumn,
     kStatusColumn, // what the last batch made of the file: Converted, Failed or Skipped
+    kChaptersColumn, // how many chapters a book holds; empty for a file without any
 };
 
 // The rows' images: one per MIME type, taken from the icon theme on the UI thread, with

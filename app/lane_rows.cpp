@@ -33,7 +33,7 @@ LaneRows::LaneRows(size_t lanes, QWidget* parent) : QWidget(parent)
     grid->setColumnStretch(1, 3);
     for (size_t lane = 0; lane < lanes; ++lane) {
         Row row{new QLabel(this), new QProgressBar(this), FigureLabel(this, kWidestPercent),
-                FigureLabel(this, kWidestSpeed), QString()};
+                FigureLabel(this, kWidestSpeed), QString(), QString()};
         const QString number = QString::number(lane + 1);
         row.name->setAccessibleName("File " + number);
         // The name is cut to the room the columns leave it, never the other way round.
@@ -65,9 +65,12 @@ void LaneRows::Show(size_t lane, const LaneFigures& figures)
         return;
     Row& row = m_rows[lane];
     const QString path = figures.busy ? QString::fromStdString(figures.source) : QString();
-    if (path != row.path) {
+    const QString caption = figures.busy ? QString::fromStdString(figures.caption) : QString();
+    if (path != row.path || caption != row.caption) {
         row.path = path;
-        row.name->setToolTip(path);
+        row.caption = caption;
+        // The whole path, and for one chapter of a book which chapter.
+        row.name->setToolTip(caption.isEmpty() ? path : QFileInfo(path).path() + QLatin1Char('/') + caption);
         ShowName(row);
     }
     row.bar->setValue(figures.busy ? static_cast<int>(figures.percent) : 0);
@@ -77,10 +80,10 @@ void LaneRows::Show(size_t lane, const LaneFigures& figures)
                                     : QString());
 }
 
+// Cut in the middle, so that both the start of the name and the chapter stay in sight.
 void LaneRows::ShowName(Row& row)
 {
-    const QString name = QFileInfo(row.path).fileName();
-    row.name->setText(row.name->fontMetrics().elidedText(name, Qt::ElideMiddle, std::max(0, row.name->width())));
+    row.name->setText(row.name->fontMetrics().elidedText(row.caption, Qt::ElideMiddle, std::max(0, row.name->width())));
 }
 
 void LaneRows::resizeEvent(QResizeEvent* event)

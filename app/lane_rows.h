@@ -8,8 +8,8 @@ class QLabel;
 class QProgressBar;
 
 // The "Current Progress" group of a batch that converts several files at once: one
-// compact row per file in progress (its name, a bar, the percentage and the speed). A
-// row without a file stays empty.
+// compact row per file in progress (its name, for one chapter of a book with the chapter,
+// a bar, the percentage and the speed). A row without a file stays empty.
 class LaneRows : public QWidget {
     Q_OBJECT
 public:
@@ -34,7 +34,8 @@ private:
         QProgressBar* bar;
         QLabel* percent;
         QLabel* speed;
-        QString path; // the file shown, to elide its name again when the width changes
+        QString path;    // the file shown
+        QString caption; // its name (and chapter), elided again when the width changes
     };
     void ShowName(Row& row);
 

@@ -67,6 +67,7 @@ const ColumnSpec kColumns[kFileListColumns] = {
     {"Name", LVCFMT_LEFT},          {"Path", LVCFMT_LEFT},      {"Type", LVCFMT_RIGHT},
     {"Size(MB)", LVCFMT_RIGHT},     {"Last Modified", LVCFMT_RIGHT}, {"Duration", LVCFMT_RIGHT},
     {"Frequency", LVCFMT_RIGHT},    {"Channel", LVCFMT_RIGHT},       {"Status", LVCFMT_LEFT},
+    {"Chapters", LVCFMT_RIGHT},
 };
 
 } // namespace
@@ -236,6 +237,7 @@ void CKIRODlg::ApplyListState(const FileListState& state)
         if (!state.columns[column].shown)
             fileList->SetColumnShown(column, false);
     }
+    fileList->SetWholeNumberColumn(kChaptersColumn);
     fileList->SetHeaderImageList(&headerImages);
     fileList->EnableHeaderSort(true);
     fileList->GetSortKeys() = state.sortKeys;
@@ -381,6 +383,7 @@ void CKIRODlg::ConvertFiles(bool selectedOnly)
             CreateFolderTree(OutputFolderOf(g_settings.DesDir));
         return;
     }
+    panel->BeginOutcomes();
     RunConversion(this, files, g_settings, [this](const FileOutcome& outcome) { panel->ShowOutcome(outcome); });
 }
 

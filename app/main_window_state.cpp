@@ -1,5 +1,6 @@
 #include "app/main_window_state.h"
 
+#include "app/file_list_rows.h"
 #include "ui/profile_store.h"
 
 #include <algorithm>
@@ -30,10 +31,12 @@ int32_t GetInt32(const std::vector<uint8_t>& data, size_t at)
 
 ColumnLayout DefaultColumnLayout()
 {
-    constexpr std::array<int32_t, kFileListColumns> widths = {150, 150, 65, 85, 120, 88, 96, 88, 88};
+    constexpr std::array<int32_t, kFileListColumns> widths = {150, 150, 65, 85, 120, 88, 96, 88, 88, 70};
     ColumnLayout layout;
     for (int i = 0; i < kFileListColumns; ++i)
         layout[i] = {true, widths[i]};
+    // Only books have chapters: the column is there for those who ask for it.
+    layout[kChaptersColumn].shown = false;
     return layout;
 }
 

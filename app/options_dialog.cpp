@@ -37,6 +37,8 @@ enum ControlId : int {
     kFilesAtOnceList = 1108,
     kWhenFailsLabel = 1109,
     kWhenFailsList = 1110,
+    kAudiobooksLabel = 1111,
+    kAudiobooksList = 1112,
 };
 
 constexpr unsigned kChooserFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
@@ -83,6 +85,13 @@ QStringList FilesAtOnceItems()
 const QStringList& WhenFailsItems()
 {
     static const QStringList items = {" Stop the Batch", " Go On with the Next"};
+    return items;
+}
+
+// A book with chapters: one MP3 carrying them (item 0), or one MP3 per chapter (item 1).
+const QStringList& AudiobookItems()
+{
+    static const QStringList items = {" One File with Chapters", " One File per Chapter"};
     return items;
 }
 
@@ -141,7 +150,8 @@ bool COption::OnInitDialog()
         connect(reset, &QPushButton::clicked, this, &COption::OnReset);
     NameControls();
     FillControls();
-    for (int id : {kFrequencyList, kChannelList, kBitrateList, kFilterList, kTagList, kFilesAtOnceList, kWhenFailsList})
+    for (int id : {kFrequencyList, kChannelList, kBitrateList, kFilterList, kTagList, kAudiobooksList, kFilesAtOnceList,
+                   kWhenFailsList})
         connect(List(id), &QComboBox::currentIndexChanged, this, &COption::OnChoiceChanged);
     for (int id : {kKeepTree, kSkipExisting})
         connect(Check(id), &QCheckBox::toggled, this, &COption::OnChoiceChanged);
@@ -162,6 +172,7 @@ void COption::FillControls()
     Fill(List(kBitrateList), BitrateItems(), m_settings.LameBits);
     Fill(List(kFilterList), FilterItems(), m_settings.FullBand ? 1 : 0);
     Fill(List(kTagList), TagItems(), IndexOf(kTagValues, m_settings.Id3v2Version));
+    Fill(List(kAudiobooksList), AudiobookItems(), m_settings.SplitChapters ? 1 : 0);
     Fill(List(kFilesAtOnceList), FilesAtOnceItems(), m_settings.FilesAtOnce);
     Fill(List(kWhenFailsList), WhenFailsItems(), m_settings.WhenFileFails);
     for (const auto& [id, on] : {std::pair{kKeepTree, m_settings.KeepFolderTree}, std::pair{kSkipExisting, m_settings.SkipExisting}}) {
@@ -191,6 +202,8 @@ EncoderSettings COption::Chosen() const
         chosen.Id3v2Version = kTagValues[size_t(tag)];
     if (const int band = List(kFilterList)->currentIndex(); band >= 0)
         chosen.FullBand = band == 1;
+    if (const int books = List(kAudiobooksList)->currentIndex(); books >= 0)
+        chosen.SplitChapters = books == 1;
     chosen.KeepFolderTree = Check(kKeepTree)->isChecked();
     chosen.SkipExisting = Check(kSkipExisting)->isChecked();
     return chosen;
@@ -210,7 +223,7 @@ void COption::NameControls()
         {kFolderBox, "Output Folder"}, {kBrowse, "Choose the Output Folder"},
         {kFrequencyList, "Sampling Frequency"}, {kChannelList, "Channel Mode"}, {kBitrateList, "Bits per Second"},
         {kFilterList, "Filter"}, {kTagList, "Tags"}, {kFilesAtOnceList, "Files at Once"},
-        {kWhenFailsList, "When a File Fails"},
+        {kWhenFailsList, "When a File Fails"}, {kAudiobooksList, "Audiobooks"},
     };
     for (const auto& [id, name] : names) {
         if (QWidget* control = GetDlgItem(id))
@@ -220,7 +233,7 @@ void COption::NameControls()
     const std::pair<int, int> buddies[] = {
         {kFrequencyLabel, kFrequencyList}, {kChannelLabel, kChannelList}, {kBitrateLabel, kBitrateList},
         {kFilterLabel, kFilterList}, {kTagLabel, kTagList}, {kFilesAtOnceLabel, kFilesAtOnceList},
-        {kWhenFailsLabel, kWhenFailsList}};
+        {kWhenFailsLabel, kWhenFailsList}, {kAudiobooksLabel, kAudiobooksList}};
     for (const auto& [label, list] : buddies) {
         if (auto* l = qobject_cast<QLabel*>(GetDlgItem(label)))
             l->setBuddy(GetDlgItem(list));

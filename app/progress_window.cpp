@@ -329,6 +329,10 @@ void CConvProgWindow::NameControls()
     // Figures and paths stay on one line; a long path is cut, and its tooltip shows it.
     for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
         label->setWordWrap(false);
+    for (const int id : {IDC_SOURCE, IDC_DESTINATION}) {
+        if (QWidget* path = GetDlgItem(id))
+            path->installEventFilter(this);
+    }
 }
 
 void CConvProgWindow::ConnectButtons()
@@ -354,9 +358,21 @@ void CConvProgWindow::SetControlText(int id, const QString& text)
     auto* label = qobject_cast<QLabel*>(GetDlgItem(id));
     if (!label)
         return;
-    label->setText(text);
-    if (id == IDC_SOURCE || id == IDC_DESTINATION)
-        label->setToolTip(text);
+    if (id != IDC_SOURCE && id != IDC_DESTINATION) {
+        label->setText(text);
+        return;
+    }
+    label->setToolTip(text);
+    label->setAccessibleDescription(text);
+    ShowPath(label);
+}
+
+// A path too long for its label is cut in the middle: the end names the file, and for
+// one chapter of a book the chapter. The whole text is the label's tooltip.
+void CConvProgWindow::ShowPath(QLabel* label)
+{
+    const QString whole = label->toolTip();
+    label->setText(label->fontMetrics().elidedText(whole, Qt::ElideMiddle, std::max(0, label->contentsRect().width())));
 }
 
 // QProgressBar::setValue repaints the bar (and the group box under it) at once; with
@@ -587,6 +603,8 @@ bool CConvProgWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_log && event->type() == QEvent::PaletteChange)
         ColourAllRows();
+    if (event->type() == QEvent::Resize && (watched == GetDlgItem(IDC_SOURCE) || watched == GetDlgItem(IDC_DESTINATION)))
+        ShowPath(static_cast<QLabel*>(watched));
     return CResizeDlg::eventFilter(watched, event);
 }
 

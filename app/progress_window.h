@@ -89,6 +89,7 @@ private:
     void ColourRow(int row, const LogColors& colors);
     void ColourAllRows();
     void FitDescriptionColumn();
+    void ShowPath(QLabel* label);
     void OnPauseButton();
     void OnClearButton();
     void OnLogTimer();

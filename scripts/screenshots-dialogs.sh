@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Screenshots of the Options and About dialogs in a light and a dark palette, at normal
-# size and at 2x scale, on a virtual X display: out/screenshots/{options,about}-{light,dark}[-2x].png
+# Screenshots of the Options, About and Properties dialogs in a light and a dark palette, at normal
+# size and at 2x scale, on a virtual X display: out/screenshots/{options,about,properties}-{light,dark}[-2x].png
 # Usage: scripts/screenshots-dialogs.sh [build dir]
 set -euo pipefail
 
@@ -23,7 +23,7 @@ shoot() { # dialog palette scale file
   echo "$4"
 }
 
-for dialog in options about; do
+for dialog in options about properties; do
   for palette in light dark; do
     shoot "$dialog" "$palette" 1 "$OUT/$dialog-$palette.png"
     shoot "$dialog" "$palette" 2 "$OUT/$dialog-$palette-2x.png"

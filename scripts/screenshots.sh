@@ -11,7 +11,8 @@ OUT=out/screenshots
 cmake --build "$BUILD" --target tonvera >/dev/null
 mkdir -p "$OUT"
 # Only this script's own pictures are replaced; other scripts write beside them.
-for name in main-window context-menu busy-dialog progress-window progress-finished progress-stopped options about; do
+for name in main-window main-chapters context-menu properties-book busy-dialog progress-window progress-finished \
+  progress-stopped progress-split options about; do
   rm -f "$OUT/$name"-*.png
 done
 

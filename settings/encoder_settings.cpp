@@ -187,6 +187,8 @@ std::string SettingsSummary(const EncoderSettings& s)
     default: break;
     }
     text += s.FullBand ? " Full Band;" : " Speech Band;";
+    if (s.SplitChapters)
+        text += " One File per Chapter;";
     return "  MP3:  " + text;
 }
 

@@ -10,8 +10,8 @@
 namespace {
 
 const QStringList kHeadings = {"Name", "Path", "Type", "Size(MB)", "Last Modified", "Duration", "Frequency",
-                               "Channel", "Status"};
-const int kWidths[9] = {150, 150, 65, 85, 120, 88, 96, 88, 88};
+                               "Channel", "Status", "Chapters"};
+const int kWidths[10] = {150, 150, 65, 85, 120, 88, 96, 88, 88, 70};
 
 } // namespace
 
@@ -21,8 +21,9 @@ ListWindow::ListWindow()
     setWindowTitle(QStringLiteral("Tonvera"));
     m_list = new CReportCtrl(this);
     m_list->setGeometry(0, 0, 1000, 400);
-    for (int column = 0; column < 9; ++column)
+    for (int column = 0; column < kHeadings.size(); ++column)
         m_list->AddColumn(column, kHeadings[column], column < 2 ? LVCFMT_LEFT : LVCFMT_RIGHT, kWidths[column], column);
+    m_list->SetWholeNumberColumn(kChaptersColumn);
     m_list->GetSortKeys() = {ColumnSortInfo{0, 1}};
     m_list->AddEditableColumn(0);
 }

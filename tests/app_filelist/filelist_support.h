@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-// A main window stand-in: the file list with its eight columns, sorted by Name.
+// A main window stand-in: the file list with its columns, sorted by Name.
 class ListWindow : public QWidget {
 public:
     ListWindow();

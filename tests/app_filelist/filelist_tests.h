@@ -51,6 +51,7 @@ private slots:
     void unknownTypeReadsOnItsRow_data();
     void unknownTypeReadsOnItsRow();
     void aFolderKeepsItsTreeBelowTheOutputFolder();
+    void aBookShowsHowManyChaptersItHolds();
 };
 
 class PanelCommandsTest : public QObject {
@@ -66,4 +67,6 @@ private slots:
     void filesGivesFolderAndName();
     void namesThatAreNotUtf8KeepTheirBytes();
     void outcomeFillsTheStatusOfTheRowThatListsTheFile();
+    void aSplitBookShowsTheWorstOfItsChapters_data();
+    void aSplitBookShowsTheWorstOfItsChapters();
 };

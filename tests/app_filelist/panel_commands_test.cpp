@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QUrl>
+#include <map>
 #include <sys/stat.h>
 
 namespace {
@@ -264,6 +265,51 @@ void PanelCommandsTest::outcomeFillsTheStatusOfTheRowThatListsTheFile()
     QCOMPARE(list.model()->index(0, kStatusColumn).data(Qt::ToolTipRole).toString(), QString());
     for (int column = 0; column < kStatusColumn; ++column)
         QVERIFY(list.GetCellText(1, column) != QStringLiteral("Skipped"));
+}
+
+// A book split per chapter gets one Status from all its chapters, in whatever order
+// they end: the worst of them, with the reason of the first chapter that came to it; a
+// new batch starts afresh.
+void PanelCommandsTest::aSplitBookShowsTheWorstOfItsChapters_data()
+{
+    QTest::addColumn<QStringList>("chapters"); // "n:status[:reason]" in the order they end
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("all converted") << QStringList{"2:C", "1:C", "3:C"} << "Converted" << "";
+    QTest::newRow("a failure among them") << QStringList{"1:C", "2:F:File Error: gone", "3:C"} << "Failed"
+                                          << "b.m4b, chapter 2/3: File Error: gone";
+    QTest::newRow("the failure first") << QStringList{"3:F:bad", "1:C", "2:S:cancelled"} << "Failed"
+                                       << "b.m4b, chapter 3/3: bad";
+    QTest::newRow("stopped before the rest") << QStringList{"1:C", "2:S:the batch stopped before this file", "3:S:x"}
+                                             << "Skipped" << "b.m4b, chapter 2/3: the batch stopped before this file";
+}
+
+void PanelCommandsTest::aSplitBookShowsTheWorstOfItsChapters()
+{
+    QFETCH(QStringList, chapters);
+    QFETCH(QString, status);
+    QFETCH(QString, tip);
+    LoadedFolder folder;
+    WriteWholeFile(folder.dir / "a.mp4", "A");
+    WriteWholeFile(folder.dir / "b.m4b", "B");
+    QVERIFY(folder.Load({"a.mp4", "b.m4b"}));
+    const int row = folder.list().GetCellText(0, kNameColumn) == "b.m4b" ? 0 : 1;
+    const std::map<QString, FileStatus> statuses = {
+        {"C", FileStatus::Converted}, {"F", FileStatus::Failed}, {"S", FileStatus::Skipped}};
+    // An earlier batch failed the whole book; this one starts afresh.
+    folder.panel.ShowOutcome({folder.dir / "b.m4b", FileStatus::Failed, "old", 1, 3});
+    folder.panel.BeginOutcomes();
+    for (const QString& chapter : chapters) {
+        const QStringList parts = chapter.split(':');
+        const QString reason = parts.mid(2).join(':');
+        folder.panel.ShowOutcome(
+            {folder.dir / "b.m4b", statuses.at(parts[1]), reason.toStdString(), parts[0].toUInt(), 3});
+    }
+    folder.panel.ShowOutcome({folder.dir / "a.mp4", FileStatus::Converted, ""});
+    CReportCtrl& list = folder.list();
+    QCOMPARE(list.GetCellText(row, kStatusColumn), status);
+    QCOMPARE(list.model()->index(row, kStatusColumn).data(Qt::ToolTipRole).toString(), tip);
+    QCOMPARE(list.GetCellText(1 - row, kStatusColumn), QStringLiteral("Converted"));
 }
 
 #include "panel_commands_test.moc"

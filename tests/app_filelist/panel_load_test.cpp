@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 
@@ -396,6 +397,38 @@ void PanelLoadTest::unknownTypeReadsOnItsRow()
     }
     QVERIFY2(Contrast(text, band) >= 4.5, qPrintable(text.name() + " on " + band.name()));
     QCOMPARE(text.hsvHue(), 0); // still a red, only lighter
+}
+
+// A book's row counts its chapters, a file without any leaves the cell empty, and the
+// counts sort as numbers: 12 after 3.
+void PanelLoadTest::aBookShowsHowManyChaptersItHolds()
+{
+    const std::map<std::string, size_t> chapters = {{"/books/a.m4b", 12}, {"/books/b.m4b", 3}, {"/books/c.mp4", 0},
+                                                    {"/books/d.m4b", 1}};
+    ListWindow window;
+    CReportCtrl& list = window.list();
+    FileListPanel panel(&list, &window, [&chapters](const std::string& path, FileRow& row) {
+        SetRowPath(row, path);
+        row.entry.sampleRate = 44100;
+        row.entry.channels = 2;
+        for (size_t n = 0; n < chapters.at(path); ++n)
+            row.chapters.push_back({n * 44100, "Chapter " + std::to_string(n + 1)});
+        return true;
+    });
+    panel.AddFiles({"/books/a.m4b", "/books/b.m4b", "/books/c.mp4", "/books/d.m4b"});
+    QVERIFY(WaitLoadEnd(panel));
+    auto cells = [&list] {
+        QStringList shown;
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            shown << list.GetCellText(row, kNameColumn) + "=" + list.GetCellText(row, kChaptersColumn);
+        return shown;
+    };
+    QCOMPARE(cells(), QStringList({"a.m4b=12", "b.m4b=3", "c.mp4=", "d.m4b=1"}));
+    list.GetSortKeys() = {ColumnSortInfo{kChaptersColumn, 1}};
+    list.SortRowRange(0, list.GetItemCount() - 1, false);
+    QCOMPARE(cells(), QStringList({"c.mp4=", "d.m4b=1", "b.m4b=3", "a.m4b=12"}));
+    for (const ListedFile& file : panel.Files(false))
+        QCOMPARE(file.chapters.size(), chapters.at(file.folder + file.name));
 }
 
 // A folder added to the list, with "Keep the Folder Structure" on, is mirrored below the

@@ -24,7 +24,7 @@ namespace {
 enum : int { kOk = 1, kCancel = 2, kReset = 3, kFolderBox = 1012, kBrowse = 1047,
              kFrequencyList = 1088, kChannelList = 1089, kBitrateList = 1090, kBitrateNote = 1091,
              kKeepTree = 1101, kSkipExisting = 1102, kFilterList = 1104, kTagList = 1106,
-             kFilesAtOnceList = 1108, kWhenFailsList = 1110 };
+             kFilesAtOnceList = 1108, kWhenFailsList = 1110, kAudiobooksList = 1112 };
 
 EncoderSettings Settings(int16_t bits, int16_t freq, int16_t channel, const std::string& folder)
 {
@@ -389,6 +389,7 @@ private slots:
         QTest::newRow("files at once 3") << int(kFilesAtOnceList) << 3 << "BATCH/FilesAtOnce" << 3;
         QTest::newRow("files at once 16") << int(kFilesAtOnceList) << 16 << "BATCH/FilesAtOnce" << 16;
         QTest::newRow("go on with the next") << int(kWhenFailsList) << 1 << "BATCH/WhenFileFails" << 1;
+        QTest::newRow("one file per chapter") << int(kAudiobooksList) << 1 << "OUTPUT/SplitChapters" << 1;
     }
     void eachChoiceRoundTripsThroughConfigIni()
     {
@@ -429,6 +430,8 @@ private slots:
         QCOMPARE(again.Id3v2Version, s.Id3v2Version);
         QCOMPARE(again.FilesAtOnce, s.FilesAtOnce);
         QCOMPARE(again.WhenFileFails, s.WhenFileFails);
+        QCOMPARE(again.SplitChapters, s.SplitChapters);
+        QCOMPARE(s.SplitChapters, control == kAudiobooksList);
         QCOMPARE(s.FilesAtOnce, int16_t(control == kFilesAtOnceList ? index : 0));
         QCOMPARE(s.WhenFileFails, int16_t(control == kWhenFailsList ? index : 0));
     }
@@ -488,6 +491,32 @@ private slots:
         QCOMPARE(summaries.last().at(0).toString(), summary);
         Button(d, kCancel)->click();
         QCOMPARE(other.LameBits, int16_t(11)); // the preview stores nothing
+    }
+
+    // A book becomes one MP3 with its chapters unless the user chooses otherwise; the
+    // status bar says so only when a book is split.
+    void theAudiobooksChoiceIsOfferedAndSummarisedWhenItSplits()
+    {
+        EncoderSettings s = Settings(11, 0, 0, "/out/");
+        COption d(s, m_loc);
+        QSignalSpy summaries(&d, &COption::SummaryChanged);
+        Open(d);
+        QComboBox* books = List(d, kAudiobooksList);
+        QCOMPARE(books->accessibleName(), QString("Audiobooks"));
+        QCOMPARE(qobject_cast<QLabel*>(d.GetDlgItem(1111))->text(), QString("Audiobooks:"));
+        QCOMPARE(qobject_cast<QLabel*>(d.GetDlgItem(1111))->buddy(), books);
+        QCOMPARE(books->count(), 2);
+        QCOMPARE(books->itemText(0), QString(" One File with Chapters"));
+        QCOMPARE(books->itemText(1), QString(" One File per Chapter"));
+        QCOMPARE(books->currentIndex(), 0);
+        const QString plain = "  MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel; Speech Band;";
+        books->setCurrentIndex(1);
+        QCOMPARE(summaries.last().at(0).toString(), plain + " One File per Chapter;");
+        books->setCurrentIndex(0);
+        QCOMPARE(summaries.last().at(0).toString(), plain);
+        books->setCurrentIndex(1);
+        Button(d, kCancel)->click();
+        QVERIFY(!s.SplitChapters); // the preview stores nothing
     }
 
     void showOptionsDialogRunsModallyAndReportsAReset()

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -426,3 +427,81 @@ TEST(ProgressWindow, EveryControlHasAnAccessibleName)
 }
 
 } // namespace
+
+// A book split per chapter: each chapter is a task of its own, named with the chapter
+// wherever the window names what it converts: the source line with one file at a time,
+// a row each beside others; the overall figures count every chapter.
+TEST(ProgressWindow, ASplitBookNamesTheChapterInProgress)
+{
+    for (const size_t lanes : {size_t{1}, size_t{2}}) {
+        SCOPED_TRACE(lanes);
+        BatchWindow w;
+        w.settings.SplitChapters = true;
+        ListedFile book = ListedFixture(w.dir.path(), "book.m4b", 90.0);
+        book.chapters = {{0, "One"}, {44100 * 30, "Two"}, {44100 * 60, "Three"}};
+        auto view = std::make_shared<QtBatchView>(w.window.get());
+        std::vector<CConversionTask> tasks = BuildTasks({book}, w.settings);
+        ASSERT_EQ(tasks.size(), 3u);
+        w.batch = std::make_shared<ParallelBatch>(std::move(tasks), lanes, view, view);
+        w.window->SetBatch(w.batch, w.settings.DesDir);
+        w.window->show();
+        const QString path = QString::fromStdString(w.dir / "book.m4b");
+        auto* source = qobject_cast<QLabel*>(w.window->GetDlgItem(IDC_SOURCE));
+        std::set<QString> named, tips;
+        ASSERT_TRUE(PumpUntil([&] {
+            if (LaneRows* rows = w.window->Lanes()) {
+                for (size_t lane = 0; lane < lanes; ++lane) {
+                    named.insert(rows->NameLabel(lane)->text());
+                    tips.insert(rows->NameLabel(lane)->toolTip());
+                }
+            } else {
+                named.insert(source->toolTip());
+            }
+            return w.batch->Concluded();
+        }));
+        named.erase(QString());
+        tips.erase(QString());
+        EXPECT_FALSE(named.empty());
+        auto namesChapter = [](const QString& text, const QString& prefix) {
+            return QRegularExpression("^" + QRegularExpression::escape(prefix) + ", chapter [123]/3$").match(text).hasMatch();
+        };
+        for (const QString& text : named)
+            EXPECT_TRUE(namesChapter(text, lanes == 1 ? path : QString("book.m4b"))) << text.toStdString();
+        // Beside others, a row's tooltip holds the whole path with the chapter.
+        for (const QString& tip : tips)
+            EXPECT_TRUE(namesChapter(tip, path)) << tip.toStdString();
+        if (lanes == 1) {
+            EXPECT_EQ(source->toolTip(), path + ", chapter 3/3") << "the last chapter stays named";
+        }
+        EXPECT_EQ(Caption(*w.window), "Finished Converting");
+        EXPECT_TRUE(w.Logged("Finished converting, all done"));
+        EXPECT_EQ(qobject_cast<QProgressBar*>(w.window->GetDlgItem(IDC_OVERALL_BAR))->value(), 100);
+        std::set<std::string> written;
+        for (const auto& entry : std::filesystem::directory_iterator(w.dir / "out/book"))
+            written.insert(entry.path().filename().string());
+        EXPECT_EQ(written, (std::set<std::string>{"01 - One.mp3", "02 - Two.mp3", "03 - Three.mp3"}));
+    }
+}
+
+// A path longer than its line is cut in the middle: the chapter at its end stays in
+// sight, the whole text is the tooltip, and a wider window shows more of it.
+TEST(ProgressWindow, ALongSourceKeepsItsChapterInSight)
+{
+    CConvProgWindow window;
+    ASSERT_TRUE(window.Create());
+    window.show();
+    const QString whole = "/home/user/Audiobooks/" + QString("Very Long Series Name/").repeated(8) +
+                          "The Far Shore.m4b, chapter 12/12";
+    window.SetControlText(IDC_SOURCE, whole);
+    auto* source = qobject_cast<QLabel*>(window.GetDlgItem(IDC_SOURCE));
+    const QString cut = source->text();
+    EXPECT_TRUE(cut.startsWith("/home/")) << cut.toStdString();
+    EXPECT_TRUE(cut.endsWith("chapter 12/12")) << cut.toStdString();
+    EXPECT_TRUE(cut.contains(QChar(0x2026))) << cut.toStdString();
+    EXPECT_LE(source->fontMetrics().horizontalAdvance(cut), source->contentsRect().width());
+    EXPECT_EQ(source->toolTip(), whole);
+    window.resize(window.width() + 300, window.height());
+    QCoreApplication::processEvents();
+    EXPECT_GT(source->text().size(), cut.size());
+    EXPECT_TRUE(source->text().endsWith("chapter 12/12"));
+}

@@ -53,10 +53,14 @@ void MainWindowTest::firstStartTakesTheDefaults()
     QCOMPARE(list->GetColumnCount(), kFileListColumns);
     const ColumnLayout defaults = DefaultColumnLayout();
     for (int column = 0; column < kFileListColumns; ++column) {
-        QVERIFY(list->IsColumnShown(column));
+        // Chapters, for books only, waits hidden until the user asks for it.
+        QCOMPARE(list->IsColumnShown(column), column != kChaptersColumn);
         // The default widths grow with a font larger than the one they were chosen for.
-        QVERIFY(list->GetColumnWidth(column) >= defaults[column].width);
+        const int width = list->IsColumnShown(column) ? list->GetColumnWidth(column) : list->GetColumnInfo(column).savedWidth;
+        QVERIFY(width >= defaults[column].width);
     }
+    QCOMPARE(list->model()->headerData(kChaptersColumn, Qt::Horizontal).toString(), QString("Chapters"));
+    QVERIFY(list->GetColumnInfo(kChaptersColumn).wholeNumbers);
     QCOMPARE(list->GetSortKeys().size(), size_t(1));
     QCOMPARE(list->GetSortKeys()[0].column, 0);
     QVERIFY(list->GetSortKeys()[0].ascending != 0);

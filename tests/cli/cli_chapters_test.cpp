@@ -6,7 +6,10 @@
 #include "file_bytes.h"
 #include "fixtures.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -164,3 +167,99 @@ TEST(CliChapters, SplitMakesAnMp3PerChapterInTheBooksFolderEachTaggedAsItsChapte
 }
 
 } // namespace
+
+namespace {
+
+// A file's sound as ffmpeg decodes it (an MP3 with its gapless information), mono floats,
+// at `rate` when given.
+std::vector<float> DecodedSound(const std::string& path, int rate = 0)
+{
+    const std::string raw = path + ".f32";
+    RunCommand("ffmpeg -nostdin -v error -y -i " + ShellQuote(path) + " -ac 1" +
+               (rate ? " -ar " + std::to_string(rate) : std::string()) + " -f f32le " + ShellQuote(raw));
+    const std::string bytes = ReadWholeFile(raw);
+    std::filesystem::remove(raw);
+    std::vector<float> sound(bytes.size() / sizeof(float));
+    std::memcpy(sound.data(), bytes.data(), sound.size() * sizeof(float));
+    return sound;
+}
+
+// The root mean square of a − b over [first, end) of their common length.
+double RmsDifference(const std::vector<float>& a, const std::vector<float>& b, size_t first = 0, size_t end = SIZE_MAX)
+{
+    end = std::min({end, a.size(), b.size()});
+    double sum = 0;
+    for (size_t i = first; i < end; ++i)
+        sum += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+    return end <= first ? INFINITY : std::sqrt(sum / double(end - first));
+}
+
+} // namespace
+
+// The parts of a split book, decoded with their gapless information, add up to the book
+// and sound as the book converted whole does. At one rate "exact" is to the frame; from
+// 48 kHz to 44.1 kHz each part is resampled on its own, so each may end up to one frame
+// off its share, and the parts together within one frame per part of the whole. "Sound
+// as the whole does" is measured against the encoder's own noise: the whole book's MP3
+// encoded once more at its bitrate differs from it by that much, everywhere and around
+// each place where two parts meet; the parts joined must differ from it by less.
+TEST(CliChapters, PartsMeetSampleExactlyAndSoundAsTheWholeBook)
+{
+    const struct {
+        const char* name;
+        int rate;
+        long tolerance; // frames, the parts together against the whole
+    } cases[] = {{"44.1 kHz", 44100, 0}, {"48 kHz to 44.1 kHz", 48000, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliRunner cli;
+        BookFixture fixture;
+        fixture.seconds = 8.0;
+        fixture.rate = c.rate;
+        // The third chapter is shorter than one MP3 frame (1152 samples).
+        fixture.chapters = {{0, "one"}, {2500, "two"}, {5000, "short"}, {5010, "four"}};
+        const std::string book = MakeBookMp4(cli.Home() + "/book.m4b", fixture);
+        ASSERT_FALSE(book.empty());
+        const std::string out = cli.Home() + "/out";
+        ASSERT_EQ(cli.Run({"--full-band", "-b", "128", "-o", out, book}).status, 0);
+        const CliResult split = cli.Run({"--full-band", "-b", "128", "--split-chapters", "-j", "2", "-o", out, book});
+        ASSERT_EQ(split.status, 0) << split.err;
+        const std::vector<std::string> parts = {"01 - one.mp3", "02 - two.mp3", "03 - short.mp3", "04 - four.mp3"};
+
+        // The book's own length: ffmpeg wrote it with an edit list that names it exactly.
+        const long whole = DecodedMp3Frames(out + "/book.mp3");
+        EXPECT_EQ(whole, std::lround(fixture.seconds * 44100));
+        long sum = 0;
+        std::vector<size_t> meetings;
+        std::vector<float> joined;
+        for (const std::string& part : parts) {
+            const long frames = DecodedMp3Frames(out + "/book/" + part);
+            EXPECT_GT(frames, 0) << part;
+            sum += frames;
+            const std::vector<float> sound = DecodedSound(out + "/book/" + part);
+            EXPECT_EQ(long(sound.size()), frames) << part << ": ffmpeg and mpg123 agree on the gapless length";
+            joined.insert(joined.end(), sound.begin(), sound.end());
+            meetings.push_back(joined.size());
+        }
+        meetings.pop_back();
+        EXPECT_NEAR(sum, whole, c.tolerance);
+        EXPECT_NEAR(DecodedMp3Frames(out + "/book/03 - short.mp3"), 441, 1) << "10 ms";
+
+        const std::vector<float> wholeSound = DecodedSound(out + "/book.mp3");
+        ASSERT_EQ(long(wholeSound.size()), whole);
+        const std::string again = cli.Home() + "/again.mp3";
+        ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -i " + ShellQuote(out + "/book.mp3") +
+                             " -c:a libmp3lame -b:a 128k " + ShellQuote(again))
+                      .status,
+                  0);
+        const std::vector<float> encodedAgain = DecodedSound(again);
+        const double noise = RmsDifference(encodedAgain, wholeSound);
+        EXPECT_LT(RmsDifference(joined, wholeSound), noise);
+        for (const size_t at : meetings) {
+            const size_t first = at > 1152 ? at - 1152 : 0;
+            EXPECT_LT(RmsDifference(joined, wholeSound, first, at + 1152),
+                      RmsDifference(encodedAgain, wholeSound, first, at + 1152))
+                << "where two parts meet, at frame " << at;
+        }
+    }
+}

@@ -18,6 +18,27 @@ def make_mp4(path, seconds, frequency=440, rate=44100, channels=2):
     return path
 
 
+def make_book(path, seconds, chapters, frequency=440):
+    """An audiobook: an AAC track with chapters, chapters being (start in seconds, title),
+    each ending where the next starts. ffmpeg writes them in both forms a reader may meet
+    (a Nero chapter list and a chapter track)."""
+    metadata = path + ".chapters.txt"
+    with open(metadata, "w", encoding="utf-8") as out:
+        out.write(";FFMETADATA1\n")
+        ends = [start for start, _ in chapters[1:]] + [seconds]
+        for (start, title), end in zip(chapters, ends):
+            out.write(f"[CHAPTER]\nTIMEBASE=1/1000\nSTART={int(start * 1000)}\nEND={int(end * 1000)}\n"
+                      f"title={title}\n")
+    subprocess.run(
+        ["ffmpeg", "-nostdin", "-loglevel", "error", "-y",
+         "-f", "lavfi", "-i", f"sine=frequency={frequency}:sample_rate=44100:duration={seconds}",
+         "-i", metadata, "-map", "0:a", "-map_metadata", "1", "-map_chapters", "1",
+         "-c:a", "aac", "-b:a", "64k", "-f", "mp4", path],
+        check=True)
+    os.remove(metadata)
+    return path
+
+
 def make_damaged(path):
     """A file with the MP4 extension whose content is no MP4: the list shows it as
     "Unknown" and every conversion skips it."""

@@ -7,7 +7,8 @@ import re
 import time
 
 from accessible_ui import Table, centre, extents, find_all, find_one, states_of, text_of
-from fixtures import decodes_cleanly, make_folder, make_mp4, make_nested_boxes, make_truncated, probe_audio
+from fixtures import (decodes_cleanly, make_book, make_folder, make_mp4, make_nested_boxes, make_truncated,
+                      probe_audio)
 from polling import wait_until
 from tonvera_driver import blue_pixels, popup_item, red_pixels, wait_file
 
@@ -62,10 +63,15 @@ def _hidden(table, heading):
         return True
 
 
-def _hide_column(app, table, heading):
+def _toggle_column(app, table, heading):
+    """Shows or hides a column through the menu of the list's header."""
     app.click(table.header("Name"), button=3)
     menu = app.program.popup()
     app.click(popup_item(menu, heading))
+
+
+def _hide_column(app, table, heading):
+    _toggle_column(app, table, heading)
     wait_until(lambda: _hidden(table, heading), 30, f"the {heading} column to be hidden")
 
 
@@ -544,6 +550,77 @@ def convert_two_at_once(ctx):
     window = _wait_finished(app, timeout=300)
     _check_mp3s(ctx, specs, kbps=128, listed=_listed_channels(app))
     app.press(_button(app, window, r"^finish$"))
+
+
+BOOK = "The Far Shore.m4b"
+BOOK_SECONDS = 9
+BOOK_CHAPTERS = [(0, "Arrival"), (3, "Глава 2"), (6, "What/Next?")]
+BOOK_PARTS = ["01 - Arrival.mp3", "02 - Глава 2.mp3", "03 - What_Next_.mp3"]
+
+
+def _show_book_properties(app, table):
+    """Properties of the book, from the list's menu: its chapters, start and title."""
+    app.click(table.cell(0, table.column("Name")))
+    app.click(table.cell(0, table.column("Name")), button=3)
+    app.click(popup_item(app.program.popup(), "Properties"))
+    window = app.require_window("File properties", "the Properties window")
+
+    def chapter_list():
+        for role in ("tree", "table", "tree table", "list"):
+            found = find_one(window, role, "Chapters")
+            if found is not None:
+                return Table(found)
+        return None
+    chapters = wait_until(chapter_list, 30, "the list of chapters")
+    shown = list(zip(chapters.column_texts("Start"), chapters.column_texts("Title")))
+    expected = [(f"00:00:{start:02d}", title) for start, title in BOOK_CHAPTERS]
+    check(shown == expected, f"Properties list the chapters {shown}, expected {expected}")
+    app.press(_button(app, window, r"^close$"))
+    app.program.window_gone("File properties")
+
+
+@scenario
+def convert_split_chapters(ctx):
+    """A book of three chapters: the hidden Chapters column, once shown from the header's
+    menu, counts them, Properties lists them, and with "One File per Chapter" chosen in
+    Options the book becomes three MP3s in a folder named after it, which add up to it."""
+    ctx.write_config()
+    make_book(os.path.join(ctx.media, BOOK), BOOK_SECONDS, BOOK_CHAPTERS)
+    app = ctx.start(os.path.join(ctx.media, BOOK))
+    app.main_window()
+    app.resize(1300, 700)
+    table = app.wait_rows(1)
+    check(_hidden(table, "Chapters"), "the Chapters column shows before it is asked for")
+    _toggle_column(app, table, "Chapters")
+    wait_until(lambda: not _hidden(table, "Chapters") and table.column_texts("Chapters") == ["3"], 30,
+               "the Chapters column to count 3")
+    _show_book_properties(app, table)
+
+    app.press(app.command_button("options"))
+    dialog = app.require_window("Options", "the Options dialog")
+    _choose(app, dialog, re.compile(r"^\s*One File per Chapter$"))
+    app.press(_button(app, dialog, r"^ok$"))
+    app.program.window_gone("Options")
+    wait_until(lambda: (app.summary() or "").endswith(" One File per Chapter;"), 30,
+               f"pane 2 to name the split (it reads {app.summary()!r})")
+
+    _convert_all(app)
+    window = _wait_finished(app)
+    folder = os.path.join(ctx.output, BOOK[:-4])
+    written = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+    check(written == BOOK_PARTS, f"{folder} holds {written}, expected {BOOK_PARTS}")
+    check(ctx.output_files() == [], f"MP3s beside the book's folder: {ctx.output_files()}")
+    total = 0.0
+    for name in BOOK_PARTS:
+        info = probe_audio(os.path.join(folder, name))
+        check(info.get("codec_name") == "mp3", f"{name} is {info.get('codec_name')}")
+        seconds = float(info.get("duration", 0))
+        check(abs(seconds - 3) < 0.2, f"{name} lasts {seconds} s, its chapter 3 s")
+        total += seconds
+    check(abs(total - BOOK_SECONDS) < 0.3, f"the chapters add up to {total} s, the book lasts {BOOK_SECONDS} s")
+    app.press(_button(app, window, r"^finish$"))
+    app.program.window_gone(CONVERTING)
+    wait_until(lambda: table.column_texts("Status") == ["Converted"], 30, "the book's Status to read Converted")
 
 
 # -- Options and About ---------------------------------------------------------------------

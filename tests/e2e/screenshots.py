@@ -44,9 +44,10 @@ def take(look, binary, out):
     os.environ.update(env)
     import re
     from accessible_ui import extents, find_one
-    from fixtures import make_folder, make_mp4
+    from tonvera_driver import popup_item
+    from fixtures import make_book, make_folder, make_mp4
     from polling import wait_until
-    from scenarios import CONVERTING
+    from scenarios import CONVERTING, _hidden, _toggle_column
     from tonvera_driver import ScenarioContext
     context = ScenarioContext(session, binary)
     missing = []
@@ -62,11 +63,40 @@ def take(look, binary, out):
         context.write_config()
         files = make_folder(context.media, [("Morning Walk.mp4", 180, 2), ("interview-07.mp4", 6, 1),
                                     ("lecture part 2.mp4", 9, 2)], damaged=["damaged download.mp4"])
-        app = context.start(*files)
+        # A book of twelve chapters, long enough to watch its chapters split two at once.
+        titles = ["Opening Credits", "The Letter", "A Journey by Night", "Глава 4: Возвращение",
+                  "The House on the Hill", "Κεφάλαιο 6", "What the River Knew", "Storm", "The Far Shore",
+                  "Homecoming", "Afterword", "End Credits"]
+        book = make_book(os.path.join(session.root, "The Far Shore.m4b"), 360,
+                         [(30 * n, title) for n, title in enumerate(titles)])
+        app = context.start(*files, book)
         main = app.main_window()
-        table = app.wait_rows(4)
+        table = app.wait_rows(5)
 
         shot("main-window", lambda path: grab(session, path, extents(main)))
+
+        def chapters_column(path):
+            # The new column comes last: three others make room for it while it is shown.
+            making_room = ("Type", "Size(MB)", "Last Modified")
+            for heading, shown in [("Chapters", True)] + [(h, False) for h in making_room]:
+                _toggle_column(app, table, heading)
+                wait_until(lambda: _hidden(table, heading) != shown, 30, f"{heading} to be toggled")
+            wait_until(lambda: "12" in table.column_texts("Chapters"), 30, "the Chapters column to count 12")
+            grab(session, path, extents(main))
+            for heading in making_room:
+                _toggle_column(app, table, heading)
+                wait_until(lambda: not _hidden(table, heading), 30, f"{heading} to be shown again")
+        shot("main-chapters", chapters_column)
+
+        def book_properties(path):
+            row = table.find_row("Name", "The Far Shore.m4b")
+            app.click(table.cell(row, 0))
+            app.click(table.cell(row, 0), button=3)
+            app.click(popup_item(app.program.popup(), "Properties"))
+            window = app.window("File properties", timeout=30)
+            grab(session, path, extents(window))
+            app.press(find_one(window, "push button", "Close"))
+        shot("properties-book", book_properties)
 
         def context_menu(path):
             app.click(table.cell(0, 0))
@@ -128,6 +158,21 @@ def take(look, binary, out):
                        60, "the batch to stop")
             grab(session, path, extents(window))
         shot("progress-stopped", stopped)
+
+        def split(path):
+            context.end_programs()
+            context.output = os.path.join(session.root, "split") + "/"
+            context.write_config(files_at_once=2, split_chapters=1)
+            again = context.start(book)
+            again.main_window()
+            again.wait_rows(1)
+            again.press(again.command_button("convert"))
+            window = again.window(CONVERTING, timeout=30)
+            wait_until(lambda: all(re.search(r"chapter \d+/12$", (find_one(window, "label", f"File {n}") or
+                                                                   window).description or "")
+                                   for n in (1, 2)), 60, "both rows to show a chapter")
+            grab(session, path, extents(window))
+        shot("progress-split", split)
     finally:
         context.end_programs()
         session.stop()

@@ -39,11 +39,11 @@ class ScenarioContext:
     def config_ini(self):
         return os.path.join(self.session.config, "Tonvera", "Config.ini")
 
-    def write_config(self, lame_bits=11, channel=0, freq=0, files_at_once=0, when_file_fails=0):
+    def write_config(self, lame_bits=11, channel=0, freq=0, files_at_once=0, when_file_fails=0, split_chapters=0):
         """Settings as the program stores them, with the output in this session's folder."""
         os.makedirs(os.path.dirname(self.config_ini), exist_ok=True)
         with open(self.config_ini, "w") as out:
-            out.write(f"[OUTPUT]\nDesDir={self.output}\n[MP3]\nLameBits={lame_bits}\n"
+            out.write(f"[OUTPUT]\nDesDir={self.output}\nSplitChapters={split_chapters}\n[MP3]\nLameBits={lame_bits}\n"
                       f"LameChannel={channel}\nFreq={freq}\n"
                       f"[BATCH]\nFilesAtOnce={files_at_once}\nWhenFileFails={when_file_fails}\n")
 

@@ -19,6 +19,8 @@ private slots:
     void headerClicksUpdateKeys();
     void sortOrders_data();
     void sortOrders();
+    void wholeNumbersSortByValue_data();
+    void wholeNumbersSortByValue();
     void statesAndRecordsMoveWithRows();
     void singleRowStillNotifiesAndRecolours();
 };

@@ -31,6 +31,15 @@ void ClickHeading(CReportCtrl& list, int column)
     QTest::mouseClick(list.header()->viewport(), Qt::LeftButton, {}, HeaderPoint(list, column));
 }
 
+// Keys written as "3- 0+": column, then + for ascending or - for descending.
+Keys ParseKeys(const QString& text)
+{
+    Keys keys;
+    for (const QString& part : text.split(' '))
+        keys.push_back(ColumnSortInfo{part.left(part.size() - 1).toInt(), part.endsWith('+')});
+    return keys;
+}
+
 QString KeysText(const Keys& keys)
 {
     QStringList parts;
@@ -62,10 +71,7 @@ void SortTest::headerClicksUpdateKeys()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     AddRows(window);
-    Keys keys;
-    for (const QString& part : before.split(' '))
-        keys.push_back(ColumnSortInfo{part.left(part.size() - 1).toInt(), part.endsWith('+')});
-    list.GetSortKeys() = keys;
+    list.GetSortKeys() = ParseKeys(before);
 
     for (int column : clicks)
         ClickHeading(list, column);
@@ -99,10 +105,7 @@ void SortTest::sortOrders()
     ListWindow window;
     CReportCtrl& list = window.list();
     AddRows(window);
-    Keys parsed;
-    for (const QString& part : keys.split(' '))
-        parsed.push_back(ColumnSortInfo{part.left(part.size() - 1).toInt(), part.endsWith('+')});
-    list.GetSortKeys() = parsed;
+    list.GetSortKeys() = ParseKeys(keys);
 
     list.SortRowRange(0, list.GetItemCount() - 1, true);
     QCOMPARE(window.Names(), names);
@@ -110,6 +113,39 @@ void SortTest::sortOrders()
         auto* entry = static_cast<FileEntry*>(list.GetRowUserData(row));
         QCOMPARE(list.GetCellText(row, 3), QString::number(entry->sizeMB, 'f', 2));
     }
+}
+
+// A column of counts, empty where there is none: by value when the owner says its
+// cells are whole numbers, else by text as any other column.
+void SortTest::wholeNumbersSortByValue_data()
+{
+    QTest::addColumn<bool>("numbers");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("names");
+    QTest::addRow("by value, empty first") << true << "8+ 0+" << QStringList{"9", "B.mp4", "10", "a.mp4", "b.mp4"};
+    QTest::addRow("by value descending") << true << "8- 0+" << QStringList{"b.mp4", "a.mp4", "10", "B.mp4", "9"};
+    QTest::addRow("as text") << false << "8+ 0+" << QStringList{"9", "B.mp4", "b.mp4", "10", "a.mp4"};
+}
+
+void SortTest::wholeNumbersSortByValue()
+{
+    QFETCH(bool, numbers);
+    QFETCH(QString, keys);
+    QFETCH(QStringList, names);
+    ListWindow window;
+    CReportCtrl& list = window.list();
+    AddRows(window);
+    QCOMPARE(list.AddColumn(8, "Count", LVCFMT_RIGHT, 60, 8), 8);
+    const std::pair<const char*, const char*> counts[] = {{"b.mp4", "10"}, {"a.mp4", "9"}, {"10", "2"}};
+    for (const auto& [name, count] : counts)
+        list.SetCellText(window.RowNamed(name), 8, count);
+    QVERIFY(!list.SetWholeNumberColumn(9));
+    if (numbers)
+        QVERIFY(list.SetWholeNumberColumn(8));
+    list.GetSortKeys() = ParseKeys(keys);
+
+    list.SortRowRange(0, list.GetItemCount() - 1, true);
+    QCOMPARE(window.Names(), names);
 }
 
 void SortTest::statesAndRecordsMoveWithRows()

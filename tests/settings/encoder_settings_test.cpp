@@ -58,7 +58,7 @@ TEST(EncoderSettings, DeriveOutputFormat)
 
 TEST(EncoderSettings, Summary)
 {
-    struct Case { int16_t bits, freq, channel; bool fullBand; const char* expected; };
+    struct Case { int16_t bits, freq, channel; bool fullBand; const char* expected; bool split = false; };
     for (const Case& c :
          {Case{11, 0, 0, false, "  MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel; Speech Band;"},
           Case{0, 1, 1, false, "  MP3:  CBR   8 kbps;  8000 Hz; Mono; Speech Band;"},
@@ -70,12 +70,15 @@ TEST(EncoderSettings, Summary)
           Case{16, 5, 0, true, "  MP3:  CBR 160 kbps; 22050 Hz; Automatic Channel; Full Band;"},
           Case{0, 8, 1, false, "  MP3:  CBR  32 kbps; 44100 Hz; Mono; Speech Band;"},
           // The automatic frequency follows each file: the chosen bitrate stands.
-          Case{16, 0, 0, false, "  MP3:  CBR 320 kbps; Automatic Frequency; Automatic Channel; Speech Band;"}}) {
+          Case{16, 0, 0, false, "  MP3:  CBR 320 kbps; Automatic Frequency; Automatic Channel; Speech Band;"},
+          // A book split per chapter says so; one file with chapters is the plain case.
+          Case{11, 8, 1, true, "  MP3:  CBR 128 kbps; 44100 Hz; Mono; Full Band; One File per Chapter;", true}}) {
         EncoderSettings s;
         s.LameBits = c.bits;
         s.Freq = c.freq;
         s.LameChannel = c.channel;
         s.FullBand = c.fullBand;
+        s.SplitChapters = c.split;
         EXPECT_EQ(SettingsSummary(s), c.expected);
     }
 }

@@ -108,6 +108,9 @@ public:
     // Sorting. The owner may read and replace the keys (on the list's thread).
     std::vector<ColumnSortInfo>& GetSortKeys();
     void SortRowRange(int first, int last, bool tint);
+    // The column's cells hold whole numbers (or nothing) and sort by their value, an empty
+    // cell before every number; false when there is no such column.
+    bool SetWholeNumberColumn(int column);
 
     // Columns.
     int AddColumn(int index, const QString& heading, int format, int width, int subItem); // closes the editor committing

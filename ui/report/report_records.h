@@ -25,6 +25,7 @@ struct ColumnInfo {
     bool visible = true;
     int32_t savedWidth = 0; // the width to restore when shown again
     int32_t orderBound = -1; // display-position bound used when the column is shown
+    bool wholeNumbers = false; // sorts by the value of its cells, not by their text
 };
 
 // A sort key. The owner stores the key list as raw bytes, so this layout is the stored form.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -25,6 +26,15 @@ template <class T>
 int ThreeWay(T a, T b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// A cell of a whole-number column: its number, or nothing (below every number) for a
+// text that is not one.
+std::optional<qulonglong> WholeNumber(const QString& text)
+{
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok);
+    return ok ? std::optional<qulonglong>(value) : std::nullopt;
 }
 
 } // namespace
@@ -66,6 +76,16 @@ void CReportCtrl::SortRowRange(int first, int last, bool tint)
         }
         RefreshRowColors(tint);
         g_listBusy.store(false, std::memory_order_release);
+    });
+}
+
+bool CReportCtrl::SetWholeNumberColumn(int column)
+{
+    return CallOnObjectThread(this, [&] {
+        if (!IsColumn(column))
+            return false;
+        columns[size_t(column)].wholeNumbers = true;
+        return true;
     });
 }
 
@@ -127,6 +147,9 @@ int CReportCtrl::CompareRows(int rowA, int rowB, int column, int key) const
     int result = 0;
     if (column == kSizeColumn || column == kFrequencyColumn || column == kChannelColumn) {
         result = CompareNumbers(rowA, rowB, column);
+    } else if (IsColumn(column) && columns[size_t(column)].wholeNumbers) {
+        result = ThreeWay(WholeNumber(m_model->Row(rowA).texts[size_t(column)]),
+                          WholeNumber(m_model->Row(rowB).texts[size_t(column)]));
     } else if (IsColumn(column)) {
         result = CompareTextBytes(m_model->Row(rowA).texts[size_t(column)], m_model->Row(rowB).texts[size_t(column)]);
     }
