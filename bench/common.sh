@@ -22,9 +22,11 @@ minute_tracks() {
 }
 
 # measure COMMAND...: runs it under /usr/bin/time, its output discarded; prints
-# "seconds peak_kib", or shows what it wrote to standard error and exits on a failure.
+# "seconds peak_kib" (or what $measure_format asks /usr/bin/time for), or shows what it
+# wrote to standard error and exits on a failure.
 measure() {
-  /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/stderr" || { cat "$work/stderr" >&2; exit 1; }
+  /usr/bin/time -f "${measure_format:-%e %M}" -o "$work/time" "$@" >/dev/null 2>"$work/stderr" ||
+    { cat "$work/stderr" >&2; exit 1; }
   cat "$work/time"
 }
 

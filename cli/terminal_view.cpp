@@ -163,7 +163,8 @@ std::string TerminalView::ProgressLine() const
         if (!caption.empty())
             inProgress += (inProgress.empty() ? ": " : "; ") + caption;
     }
-    std::string line = m_caption + inProgress + (oneFile ? " | file " + text(IDC_FILE_PERCENT, "") : std::string()) + " | total " +
+    std::string line = m_caption + inProgress +
+                       (oneFile ? " | file " + text(IDC_FILE_PERCENT, "") : std::string()) + " | total " +
                        text(IDC_OVERALL_PERCENT, "0.00%") + " | speed " + text(IDC_OVERALL_SPEED, "0.00x") +
                        " | elapsed " + text(IDC_OVERALL_ELAPSED, "00:00:00") + " | left " +
                        text(IDC_OVERALL_LEFT, "00:00:00");

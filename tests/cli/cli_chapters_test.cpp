@@ -168,6 +168,22 @@ TEST(CliChapters, SplitMakesAnMp3PerChapterInTheBooksFolderEachTaggedAsItsChapte
 
 } // namespace
 
+// --split-chapters saved in Config.ini splits the books of later runs too.
+TEST(CliChapters, SplitSavedInConfigIniHoldsForLaterRuns)
+{
+    CliRunner cli;
+    BookFixture fixture;
+    fixture.seconds = 2.0;
+    fixture.chapters = {{0, "a"}, {1000, "b"}};
+    const std::string book = MakeBookMp4(cli.Home() + "/book.m4b", fixture);
+    ASSERT_FALSE(book.empty());
+    ASSERT_EQ(cli.Run({"--split-chapters", "--save"}).status, 0);
+    EXPECT_NE(FileContents(cli.ConfigIni()).find("SplitChapters=1"), std::string::npos);
+    const CliResult r = cli.Run({"-j", "1", "-o", cli.Home() + "/out", book});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{cli.Home() + "/out/book/01 - a.mp3", cli.Home() + "/out/book/02 - b.mp3"}));
+}
+
 namespace {
 
 // A file's sound as ffmpeg decodes it (an MP3 with its gapless information), mono floats,
