@@ -332,15 +332,17 @@ TEST_F(ParallelBatchTest, NoToTheCancelQuestionLeavesThePauseAsItWas)
     for (const bool pausedBefore : {true, false}) {
         SCOPED_TRACE(pausedBefore);
         ScriptedBoxes boxes(IDNO);
-        if (pausedBefore)
+        if (pausedBefore) {
             ASSERT_TRUE(run.batch->TogglePause());
+        }
         EXPECT_EQ(run.batch->AskCancel(), CConvProg::CancelAnswer::Resumed);
         EXPECT_EQ(boxes.asked, std::vector<std::string>{"Do You Want to Cancel?"});
         for (size_t lane = 0; lane < run.batch->Lanes(); ++lane)
             EXPECT_EQ(run.batch->Lane(lane).m_paused.load(), pausedBefore) << lane;
         EXPECT_EQ(run.view->buttons[IDC_PAUSE_BUTTON], pausedBefore ? "Resume" : "Pause");
-        if (pausedBefore)
+        if (pausedBefore) {
             ASSERT_TRUE(run.batch->TogglePause());
+        }
     }
     run.batch->Cancel();
     EXPECT_TRUE(run.PumpUntil([&] { return run.batch->ThreadsEnded(); }, 20000));
