@@ -5,8 +5,8 @@
 
 // Reads and writes on descriptors that cross between the program and its reader process.
 
-// Writes every byte, retrying short writes; false on an error. Only the reader process
-// writes this way: a program that closed its end of the pipe ends it with SIGPIPE.
+// Writes every byte, retrying short writes; false on an error. On a pipe, only the reader
+// process writes this way: a program that closed its end of the pipe ends it with SIGPIPE.
 bool WriteAll(int fd, const void* data, size_t size);
 
 // Reads up to `size` bytes at `offset` without moving the file position, retrying short

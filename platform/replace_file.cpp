@@ -1,5 +1,7 @@
 #include "platform/replace_file.h"
 
+#include "platform/descriptor_io.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -38,26 +40,13 @@ bool FinalTarget(const std::string& path, std::string& target)
     return false;
 }
 
-bool WriteAll(int fd, const std::string& text)
-{
-    for (size_t done = 0; done < text.size();) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The new file gets the old one's permission bits; a first file keeps mkstemp's 0600.
 bool WriteNewFile(int fd, const std::string& target, const std::string& text)
 {
     struct stat old {};
     if (stat(target.c_str(), &old) == 0 && fchmod(fd, old.st_mode & 07777) != 0)
         return false;
-    return WriteAll(fd, text) && fsync(fd) == 0;
+    return WriteAll(fd, text.data(), text.size()) && fsync(fd) == 0;
 }
 
 } // namespace
