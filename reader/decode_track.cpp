@@ -4,6 +4,7 @@
 #include "reader/find_aac_track.h"
 #include "reader/frame_length.h"
 #include "reader/frame_trimmer.h"
+#include "reader/owned_handles.h"
 
 #include <neaacdec.h>
 
@@ -16,11 +17,6 @@ namespace {
 
 using reader::FailureCode;
 using reader::kMaxFrameSamples;
-
-struct DecoderCloser {
-    void operator()(void* d) const { NeAACDecClose(d); }
-};
-using DecoderPtr = std::unique_ptr<void, DecoderCloser>;
 
 struct DecoderSetup {
     unsigned long rate = 0;

@@ -13,6 +13,7 @@
 #include "reader/exit_codes.h"
 #include "reader/fd_source.h"
 #include "reader/fd_stream.h"
+#include "reader/owned_handles.h"
 #include "reader/probe.h"
 #include "reader/records.h"
 #include "reader/sample_batch.h"
@@ -28,7 +29,6 @@
 #endif
 
 #include <cstdlib>
-#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -47,10 +47,6 @@ constexpr uint32_t kCpuSecondsPerMiB = 2;
 constexpr uint32_t kMostCpuSeconds = 3600;
 // A probe reader serves a whole load; the program starts a fresh one long before this.
 constexpr uint32_t kProbeCpuSeconds = 120;
-
-struct ReaderCloser {
-    void operator()(mp4ff_t* r) const { mp4ff_close(r); }
-};
 
 bool Send(const std::vector<uint8_t>& record)
 {
@@ -102,7 +98,7 @@ int Convert(const ExpectedFormat& expected, bool tags, const FrameRange& range)
     FdInput input = MakeFdInput(kSourceFd);
     mp4ff_callback_t callbacks = FdCallbacks(input);
     int32_t status = MP4FF_OPENED;
-    std::unique_ptr<mp4ff_t, ReaderCloser> mp4(mp4ff_open_read_status(&callbacks, &status));
+    Mp4Ptr mp4(mp4ff_open_read_status(&callbacks, &status));
     if (!mp4) {
         Send(reader::EncodeFailure(status == MP4FF_TOO_LARGE ? reader::FailureCode::kTooLarge
                                                              : reader::FailureCode::kNotMp4));

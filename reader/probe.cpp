@@ -5,6 +5,7 @@
 #include "reader/book_chapters.h"
 #include "reader/find_aac_track.h"
 #include "reader/frame_length.h"
+#include "reader/owned_handles.h"
 
 #include <neaacdec.h>
 
@@ -16,13 +17,6 @@ namespace {
 
 using reader::ProbeOutcome;
 using reader::ProbeRecord;
-
-struct DecoderCloser {
-    void operator()(void* d) const { NeAACDecClose(static_cast<NeAACDecHandle>(d)); }
-};
-struct ReaderCloser {
-    void operator()(mp4ff_t* r) const { mp4ff_close(r); }
-};
 
 // Frames decoded in search of parametric stereo; the decoder keeps the finding once made.
 constexpr int32_t kParametricStereoFrames = 4;
@@ -118,7 +112,7 @@ ProbeRecord ProbeMp4(mp4ff_t* reader)
     unsigned int size = 0;
     mp4ff_get_decoder_config(reader, track, &buffer, &size);
     std::unique_ptr<unsigned char, decltype(&std::free)> config(buffer, &std::free);
-    std::unique_ptr<void, DecoderCloser> decoder(NeAACDecOpen());
+    DecoderPtr decoder(NeAACDecOpen());
     unsigned long rate = 0;
     unsigned char channels = 0;
     if (static_cast<signed char>(NeAACDecInit2(static_cast<NeAACDecHandle>(decoder.get()), config.get(), size, &rate, &channels)) < 0)
@@ -140,7 +134,7 @@ ProbeRecord ProbeMp4(mp4ff_t* reader)
 ProbeRecord ProbeMp4Callbacks(mp4ff_callback_t& callbacks)
 {
     int32_t status = MP4FF_OPENED;
-    std::unique_ptr<mp4ff_t, ReaderCloser> reader(mp4ff_open_read_status(&callbacks, &status));
+    Mp4Ptr reader(mp4ff_open_read_status(&callbacks, &status));
     if (!reader)
         return Refused(status == MP4FF_TOO_LARGE ? ProbeOutcome::kTooLarge : ProbeOutcome::kNotMp4);
     return ProbeMp4(reader.get());
