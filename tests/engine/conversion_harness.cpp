@@ -2,8 +2,10 @@
 
 #include "engine/messages.h"
 #include "engine/mp4/memory_stream.h"
+#include "engine/reader_process.h"
 #include "reader/find_aac_track.h"
 #include "library/media_probe.h"
+#include "platform/child_process.h"
 #include "platform/ticks.h"
 
 #include "file_bytes.h"
@@ -24,6 +26,20 @@ std::vector<std::pair<std::string, unsigned>> BoxRecorder::Shown()
 {
     std::lock_guard lock(m_mutex);
     return m_shown;
+}
+
+StandInReader::StandInReader(uint32_t silenceMs) : m_silenceSet(silenceMs != 0)
+{
+    SetReaderProgramPath(ExecutableFolder() + "/tonvera-reader-standin");
+    if (m_silenceSet)
+        SetReaderSilenceMs(silenceMs);
+}
+
+StandInReader::~StandInReader()
+{
+    SetReaderProgramPath("");
+    if (m_silenceSet)
+        SetReaderSilenceMs(10000);
 }
 
 ConversionHarness::ConversionHarness(int16_t lameBits)

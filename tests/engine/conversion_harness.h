@@ -31,6 +31,17 @@ private:
     std::vector<std::pair<std::string, unsigned>> m_shown;
 };
 
+// Runs the stand-in reader instead of the real one while it is in scope, and with a
+// tighter silence bound where one is given.
+class StandInReader {
+public:
+    explicit StandInReader(uint32_t silenceMs = 0);
+    ~StandInReader();
+
+private:
+    bool m_silenceSet;
+};
+
 // What the batch worker saw of one task.
 struct TaskOutcome {
     std::atomic<bool> converted{false};

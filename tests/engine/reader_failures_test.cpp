@@ -2,9 +2,7 @@
 // with the cause in the line, and leaves no file behind. The stand-in reader fails on a
 // marker in the source; the nested boxes fail the real one.
 #include "conversion_harness.h"
-#include "engine/reader_process.h"
 #include "library/media_probe.h"
-#include "platform/child_process.h"
 
 #include "file_bytes.h"
 #include "fixtures.h"
@@ -37,20 +35,6 @@ std::string Marked(const TempDir& dir, const std::string& name, const std::strin
     return path;
 }
 
-// Runs the stand-in reader while it is in scope, with a tight silence bound.
-struct StandInReader {
-    StandInReader()
-    {
-        SetReaderProgramPath(ExecutableFolder() + "/tonvera-reader-standin");
-        SetReaderSilenceMs(1000);
-    }
-    ~StandInReader()
-    {
-        SetReaderProgramPath("");
-        SetReaderSilenceMs(10000);
-    }
-};
-
 TEST(ReaderFailure, ADeadOversizedOrSilentReaderFailsOnlyItsFileWithTheCause)
 {
     TempDir dir;
@@ -74,7 +58,7 @@ TEST(ReaderFailure, ADeadOversizedOrSilentReaderFailsOnlyItsFileWithTheCause)
         const std::string sourceBefore = ReadWholeFile(source);
         ConversionHarness harness;
         auto task = harness.Task(source, dir / (std::string(c.marker) + ".mp3"), 2, 44100);
-        StandInReader standIn;
+        StandInReader standIn(1000);
         ASSERT_TRUE(harness.Run(task));
         EXPECT_FALSE(harness.Outcome().converted);
         EXPECT_FALSE(harness.State().m_running);
@@ -93,7 +77,7 @@ TEST(ReaderFailure, AProbeWhoseReaderDiedMarksOnlyThatFileUnreadable)
     TempDir dir;
     const std::string good = Marked(dir, "good.mp4", "nothing to see");
     const std::string crash = Marked(dir, "crash.mp4", "READER-CRASH");
-    StandInReader standIn;
+    StandInReader standIn(1000);
     // A thread of its own, as a load has: its first probe starts the stand-in.
     std::thread load([&] {
         for (const std::string& path : {good, crash, good}) {

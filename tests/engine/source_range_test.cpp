@@ -5,7 +5,6 @@
 #include "engine/mp4/memory_stream.h"
 #include "engine/part_lead_in.h"
 #include "engine/reader_process.h"
-#include "platform/child_process.h"
 #include "platform/descriptor_io.h"
 #include "platform/regular_file.h"
 #include "reader/decode_track.h"
@@ -232,10 +231,10 @@ TEST(SourceRangeReader, APartTakesNoMoreSamplesThanItHolds)
         ConversionHarness harness;
         auto task = harness.Task(file, file + ".mp3", 2, 44100, 22050);
         task->m_part = SourcePart{44100, 66150, 2, 3, "Two"};
-        SetReaderProgramPath(ExecutableFolder() + "/tonvera-reader-standin");
-        const bool ran = harness.Run(task);
-        SetReaderProgramPath("");
-        ASSERT_TRUE(ran);
+        {
+            StandInReader standIn;
+            ASSERT_TRUE(harness.Run(task));
+        }
         if (file == source) {
             EXPECT_TRUE(harness.Outcome().converted);
             EXPECT_TRUE(harness.LinesAt(LogError).empty());
