@@ -26,9 +26,6 @@ void AddLogLines(BatchView& view, const std::vector<std::pair<std::string, int>>
 // no conversion failed, else how many of its files were converted.
 std::string FinishedText(const BatchOutcomes& outcomes);
 
-// Seconds since a GetTickCount value.
-float SecondsSince(uint32_t tick);
-
 // Whole seconds, INT_MAX for more than an int holds.
 int WholeSeconds(double seconds);
 
