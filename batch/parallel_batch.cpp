@@ -137,14 +137,19 @@ CConvProg::CancelAnswer ParallelBatch::AskCancel()
         SetPaused(pausedBefore);
         return CConvProg::CancelAnswer::Resumed;
     }
-    m_cancelled = true;
-    m_feed->Close();
-    for (const auto& lane : m_lanes)
-        lane->Abort();
+    AbortLanes();
     m_view->EnableButton(IDC_PAUSE_BUTTON, false);
     m_view->EnableButton(IDC_CANCEL_BUTTON, false);
     m_view->SetCaption("Aborting, Please Wait...");
     return CConvProg::CancelAnswer::Aborting;
+}
+
+void ParallelBatch::AbortLanes()
+{
+    m_cancelled = true;
+    m_feed->Close();
+    for (const auto& lane : m_lanes)
+        lane->Abort();
 }
 
 bool ParallelBatch::StopThreadsStep()
@@ -157,10 +162,7 @@ bool ParallelBatch::StopThreadsStep()
 
 void ParallelBatch::Cancel(uint32_t boundMs)
 {
-    m_cancelled = true;
-    m_feed->Close();
-    for (const auto& lane : m_lanes)
-        lane->Abort();
+    AbortLanes();
     // One bound for all: waiting for each lane in turn would add up the bounds of the
     // threads that do not answer.
     const uint32_t start = GetTickCount();
