@@ -86,3 +86,13 @@ void OfferOutputFolder(BatchView& view)
     view.SetButtonText(IDC_PAUSE_BUTTON, "Open Dir");
     view.SetButtonText(IDC_CANCEL_BUTTON, "Finish");
 }
+
+void ShowBatchEnd(BatchView& view, const BatchOutcomes& outcomes, bool stopped)
+{
+    AddLogLines(view, outcomes.ReportLines(stopped));
+    OfferOutputFolder(view);
+    if (stopped)
+        ShowBatchStopped(view);
+    else
+        ShowBatchFinished(view, FinishedText(outcomes));
+}

@@ -55,3 +55,8 @@ void ShowBatchStopped(BatchView& view);
 
 // Once the batch is over: the pause button opens the output folder, cancel finishes.
 void OfferOutputFolder(BatchView& view);
+
+// The end of a batch once every outcome is in: the lines naming what was not converted,
+// the buttons of a batch that is over, and the caption of a batch a failure stopped or
+// of one that ran to its end (with its last log line). `stopped`: a failure stopped it.
+void ShowBatchEnd(BatchView& view, const BatchOutcomes& outcomes, bool stopped);

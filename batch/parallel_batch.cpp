@@ -200,9 +200,7 @@ void ParallelBatch::Conclude()
     // A lane closes the feed when a failure stops it.
     if (m_feed->Closed()) {
         m_stopped = true;
-        AddLogLines(*m_view, m_outcomes->ReportLines(true));
-        OfferOutputFolder(*m_view);
-        ShowBatchStopped(*m_view);
+        ShowBatchEnd(*m_view, *m_outcomes, true);
         return;
     }
     ConcludeFinished();
@@ -215,7 +213,6 @@ void ParallelBatch::ConcludeFinished()
         m_view->AddLogLine(kLogRule, LogInfo);
         m_view->AddLogLine(TotalTimeText(m_clock->SecondsSince(StartTick()), AudioSeconds()), LogInfo);
     }
-    AddLogLines(*m_view, m_outcomes->ReportLines(false));
     if (m_lanes.size() == 1) {
         m_lanes.front()->ShowFinalFigures();
     } else {
@@ -225,8 +222,7 @@ void ParallelBatch::ConcludeFinished()
         for (size_t i = 0; i < m_lanes.size(); ++i)
             m_view->ShowLane(i, LaneFigures{});
     }
-    OfferOutputFolder(*m_view);
-    ShowBatchFinished(*m_view, FinishedText(*m_outcomes));
+    ShowBatchEnd(*m_view, *m_outcomes, false);
 }
 
 uint32_t ParallelBatch::StartTick() const
