@@ -4,16 +4,10 @@
 #include "engine/messages.h"
 #include "library/format_hms.h"
 #include "platform/format_text.h"
-#include "platform/ticks.h"
 
 #include <climits>
 
 const std::string kLogRule(99, '-');
-
-float SecondsSince(uint32_t tick)
-{
-    return static_cast<float>(static_cast<uint32_t>(GetTickCount() - tick) / 1000.0);
-}
 
 int WholeSeconds(double seconds)
 {
@@ -91,4 +85,14 @@ void OfferOutputFolder(BatchView& view)
     view.EnableButton(IDC_PAUSE_BUTTON, true);
     view.SetButtonText(IDC_PAUSE_BUTTON, "Open Dir");
     view.SetButtonText(IDC_CANCEL_BUTTON, "Finish");
+}
+
+void ShowBatchEnd(BatchView& view, const BatchOutcomes& outcomes, bool stopped)
+{
+    AddLogLines(view, outcomes.ReportLines(stopped));
+    OfferOutputFolder(view);
+    if (stopped)
+        ShowBatchStopped(view);
+    else
+        ShowBatchFinished(view, FinishedText(outcomes));
 }

@@ -26,9 +26,6 @@ void AddLogLines(BatchView& view, const std::vector<std::pair<std::string, int>>
 // no conversion failed, else how many of its files were converted.
 std::string FinishedText(const BatchOutcomes& outcomes);
 
-// Seconds since a GetTickCount value.
-float SecondsSince(uint32_t tick);
-
 // Whole seconds, INT_MAX for more than an int holds.
 int WholeSeconds(double seconds);
 
@@ -58,3 +55,8 @@ void ShowBatchStopped(BatchView& view);
 
 // Once the batch is over: the pause button opens the output folder, cancel finishes.
 void OfferOutputFolder(BatchView& view);
+
+// The end of a batch once every outcome is in: the lines naming what was not converted,
+// the buttons of a batch that is over, and the caption of a batch a failure stopped or
+// of one that ran to its end (with its last log line). `stopped`: a failure stopped it.
+void ShowBatchEnd(BatchView& view, const BatchOutcomes& outcomes, bool stopped);

@@ -360,9 +360,7 @@ void CConvProg::OnBatchDone()
     m_running.store(false, std::memory_order_release);
     m_finished = true;
     ShowFinalFigures();
-    AddLogLines(*m_view, m_outcomes->ReportLines(false));
-    OfferOutputFolder(*m_view);
-    ShowBatchFinished(*m_view, FinishedText(*m_outcomes));
+    ShowBatchEnd(*m_view, *m_outcomes, false);
 }
 
 void CConvProg::OnBatchStopped()
@@ -370,9 +368,7 @@ void CConvProg::OnBatchStopped()
     m_stopped = true;
     if (m_feed)
         ConcludeNotStarted(*m_feed, *m_outcomes, *m_view);
-    AddLogLines(*m_view, m_outcomes->ReportLines(true));
-    OfferOutputFolder(*m_view);
-    ShowBatchStopped(*m_view);
+    ShowBatchEnd(*m_view, *m_outcomes, true);
 }
 
 bool CConvProg::TogglePause()

@@ -137,14 +137,19 @@ CConvProg::CancelAnswer ParallelBatch::AskCancel()
         SetPaused(pausedBefore);
         return CConvProg::CancelAnswer::Resumed;
     }
-    m_cancelled = true;
-    m_feed->Close();
-    for (const auto& lane : m_lanes)
-        lane->Abort();
+    AbortLanes();
     m_view->EnableButton(IDC_PAUSE_BUTTON, false);
     m_view->EnableButton(IDC_CANCEL_BUTTON, false);
     m_view->SetCaption("Aborting, Please Wait...");
     return CConvProg::CancelAnswer::Aborting;
+}
+
+void ParallelBatch::AbortLanes()
+{
+    m_cancelled = true;
+    m_feed->Close();
+    for (const auto& lane : m_lanes)
+        lane->Abort();
 }
 
 bool ParallelBatch::StopThreadsStep()
@@ -157,10 +162,7 @@ bool ParallelBatch::StopThreadsStep()
 
 void ParallelBatch::Cancel(uint32_t boundMs)
 {
-    m_cancelled = true;
-    m_feed->Close();
-    for (const auto& lane : m_lanes)
-        lane->Abort();
+    AbortLanes();
     // One bound for all: waiting for each lane in turn would add up the bounds of the
     // threads that do not answer.
     const uint32_t start = GetTickCount();
@@ -198,9 +200,7 @@ void ParallelBatch::Conclude()
     // A lane closes the feed when a failure stops it.
     if (m_feed->Closed()) {
         m_stopped = true;
-        AddLogLines(*m_view, m_outcomes->ReportLines(true));
-        OfferOutputFolder(*m_view);
-        ShowBatchStopped(*m_view);
+        ShowBatchEnd(*m_view, *m_outcomes, true);
         return;
     }
     ConcludeFinished();
@@ -213,7 +213,6 @@ void ParallelBatch::ConcludeFinished()
         m_view->AddLogLine(kLogRule, LogInfo);
         m_view->AddLogLine(TotalTimeText(m_clock->SecondsSince(StartTick()), AudioSeconds()), LogInfo);
     }
-    AddLogLines(*m_view, m_outcomes->ReportLines(false));
     if (m_lanes.size() == 1) {
         m_lanes.front()->ShowFinalFigures();
     } else {
@@ -223,8 +222,7 @@ void ParallelBatch::ConcludeFinished()
         for (size_t i = 0; i < m_lanes.size(); ++i)
             m_view->ShowLane(i, LaneFigures{});
     }
-    OfferOutputFolder(*m_view);
-    ShowBatchFinished(*m_view, FinishedText(*m_outcomes));
+    ShowBatchEnd(*m_view, *m_outcomes, false);
 }
 
 uint32_t ParallelBatch::StartTick() const

@@ -77,6 +77,8 @@ public:
 private:
     void ConcludeFinished();
     void SetPaused(bool paused);
+    // Yes to the cancel question: no lane starts another file, each stops its own.
+    void AbortLanes();
     uint32_t StartTick() const;
     // The sound encoded so far by all lanes.
     float AudioSeconds() const;

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <exception>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -41,9 +42,13 @@ int InterruptedStatus()
     return kSignalBase + (signal != 0 ? signal : SIGINT);
 }
 
-void Skip(const std::string& path, const std::string& reason)
+// Names a file left out and why, and keeps it for the batch's closing report. `shown`
+// is the path as the message puts it.
+void Skip(const std::string& shown, const std::string& path, const std::string& reason,
+          std::vector<FileOutcome>& skipped)
 {
-    std::fprintf(stderr, "tonvera-cli: skipped %s: %s\n", path.c_str(), reason.c_str());
+    std::fprintf(stderr, "tonvera-cli: skipped %s: %s\n", shown.c_str(), reason.c_str());
+    skipped.push_back({path, FileStatus::Skipped, reason});
 }
 
 // Probes every file as the file list does; unreadable ones are named with the reason
@@ -56,8 +61,7 @@ std::vector<ListedFile> ProbeFiles(const std::vector<InputFile>& inputs, std::ve
         if (Interrupted())
             break;
         if (input.error) {
-            Skip("'" + input.path + "'", SystemErrorText(input.error));
-            skipped.push_back({input.path, FileStatus::Skipped, SystemErrorText(input.error)});
+            Skip("'" + input.path + "'", input.path, SystemErrorText(input.error), skipped);
             continue;
         }
         ListedFile file;
@@ -67,12 +71,10 @@ std::vector<ListedFile> ProbeFiles(const std::vector<InputFile>& inputs, std::ve
         file.chapters = FillInfoCells(input.path, file.entry, &InterruptFlag(), &status).chapters;
         if (Interrupted())
             break;
-        if (file.entry.unreadable) {
-            Skip(input.path, ProbeFailureText(status));
-            skipped.push_back({input.path, FileStatus::Skipped, ProbeFailureText(status)});
-        } else {
-            files.push_back(file);
-        }
+        if (file.entry.unreadable)
+            Skip(input.path, input.path, ProbeFailureText(status), skipped);
+        else
+            files.push_back(std::move(file));
     }
     return files;
 }

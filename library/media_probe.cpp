@@ -88,11 +88,11 @@ ProbeFailure AskReader(int fd, const std::atomic<bool>* stop, reader::ProbeRecor
         process->Stop();
         return ProbeFailure::kStopped;
     }
-    if (read == ReaderProcess::Read::kRecord &&
-        (header.type != reader::RecordType::kProbe || !reader::DecodeProbe(payload, probe)))
+    if (read == ReaderProcess::Read::kRecord) {
+        if (header.type == reader::RecordType::kProbe && reader::DecodeProbe(payload, probe))
+            return ProbeFailure::kNone;
         process->Refuse();
-    else if (read == ReaderProcess::Read::kRecord)
-        return ProbeFailure::kNone;
+    }
     cause = process->Cause();
     return ProbeFailure::kReaderFailed;
 }

@@ -214,8 +214,7 @@ OutputFormat DeriveOutputFormat(const EncoderSettings& s, uint32_t sourceChannel
         out.channels = sourceChannels < 2 ? sourceChannels : 2;
     else
         out.channels = s.LameChannel == kChannelMono ? 1 : 2;
-    out.rate = s.Freq == 0 ? NearestStandardFrequency(sourceHz)
-                           : FrequencyTable[IndexOrDefault(s.Freq, FrequencyTable.size(), 0)];
+    out.rate = s.Freq == 0 ? NearestStandardFrequency(sourceHz) : SettingsFrequency(s);
     if (sourceHz == 0 || sourceChannels == 0)
         return out;
     const double ratio = (double(out.channels) * double(out.rate)) / (double(sourceHz) * double(sourceChannels));
