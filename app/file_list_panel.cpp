@@ -399,8 +399,9 @@ void FileListPanel::RenameRow(FileEntry* entry, const QString& oldName, const QS
     const ListedFile* file = m_list ? m_files.Find(entry) : nullptr;
     if (!file || oldName == newName)
         return;
-    if (RenameListedFile(file->folder, file->name, NativePath(newName))) {
-        m_files.Rename(entry, NativePath(newName));
+    std::string nativeName = NativePath(newName);
+    if (RenameListedFile(file->folder, file->name, nativeName)) {
+        m_files.Rename(entry, std::move(nativeName));
         return;
     }
     const int row = FindRowOf(*m_list, entry);
