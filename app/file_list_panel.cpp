@@ -217,8 +217,8 @@ void FileListPanel::ShowOutcome(const FileOutcome& chapterOrFile)
     const QString status = QString::fromLatin1(FileStatusText(outcome.status));
     const QString reason = QString::fromStdString(outcome.reason);
     for (int row = 0; row < m_list->GetItemCount(); ++row) {
-        if (NativePath(m_list->GetCellText(row, kPathColumn)) + NativePath(m_list->GetCellText(row, kNameColumn)) !=
-            outcome.source)
+        const ListedFile* file = m_files.Find(RowEntry(*m_list, m_files, row));
+        if (!file || NativePathOf(*file) != outcome.source)
             continue;
         m_list->SetCellText(row, kStatusColumn, status);
         m_list->SetCellTip(row, kStatusColumn, reason);
@@ -399,8 +399,9 @@ void FileListPanel::RenameRow(FileEntry* entry, const QString& oldName, const QS
     const ListedFile* file = m_list ? m_files.Find(entry) : nullptr;
     if (!file || oldName == newName)
         return;
-    if (RenameListedFile(file->folder, file->name, NativePath(newName))) {
-        m_files.Rename(entry, NativePath(newName));
+    std::string nativeName = NativePath(newName);
+    if (RenameListedFile(file->folder, file->name, nativeName)) {
+        m_files.Rename(entry, std::move(nativeName));
         return;
     }
     const int row = FindRowOf(*m_list, entry);

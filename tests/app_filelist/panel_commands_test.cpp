@@ -207,7 +207,7 @@ void PanelCommandsTest::filesGivesFolderAndName()
 
 // A file whose name is not UTF-8, found in a folder, is listed like any other: shown with
 // replacement characters, probed, converted, opened and renamed through its exact bytes,
-// and its MP3 named after those bytes.
+// its MP3 named after those bytes, and its outcome shown in its row.
 void PanelCommandsTest::namesThatAreNotUtf8KeepTheirBytes()
 {
     RecordedBoxes boxes;
@@ -228,6 +228,8 @@ void PanelCommandsTest::namesThatAreNotUtf8KeepTheirBytes()
     QCOMPARE(files[0].folder + files[0].name, folder.dir / name);
     QCOMPARE(files[0].entry.sampleRate, 44100u);
     QCOMPARE(DestinationFor("/out/", files[0].name), std::string("/out/t\xff\xe9 x.mp3"));
+    folder.panel.ShowOutcome({folder.dir / name, FileStatus::Converted, ""});
+    QCOMPARE(folder.list().GetCellText(0, kStatusColumn), QStringLiteral("Converted"));
 
     folder.list().ApplyRowStates(0, ROWSTATE_SELECTED);
     folder.panel.OpenSelected();

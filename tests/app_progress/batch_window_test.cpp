@@ -43,10 +43,13 @@ struct BatchWindow {
 
     bool Start(const std::vector<ListedFile>& files, size_t lanes = 1, bool goOn = false)
     {
-        auto view = std::make_shared<QtBatchView>(window.get());
         std::vector<CConversionTask> tasks = BuildTasks(files, settings);
-        if (tasks.size() != files.size())
-            return false;
+        return tasks.size() == files.size() && StartTasks(std::move(tasks), lanes, goOn);
+    }
+
+    bool StartTasks(std::vector<CConversionTask> tasks, size_t lanes = 1, bool goOn = false)
+    {
+        auto view = std::make_shared<QtBatchView>(window.get());
         batch = std::make_shared<ParallelBatch>(std::move(tasks), lanes, view, view);
         batch->GoOnAfterFailure(goOn);
         window->SetBatch(batch, settings.DesDir);
@@ -439,12 +442,9 @@ TEST(ProgressWindow, ASplitBookNamesTheChapterInProgress)
         w.settings.SplitChapters = true;
         ListedFile book = ListedFixture(w.dir.path(), "book.m4b", 90.0);
         book.chapters = {{0, "One"}, {44100 * 30, "Two"}, {44100 * 60, "Three"}};
-        auto view = std::make_shared<QtBatchView>(w.window.get());
         std::vector<CConversionTask> tasks = BuildTasks({book}, w.settings);
         ASSERT_EQ(tasks.size(), 3u);
-        w.batch = std::make_shared<ParallelBatch>(std::move(tasks), lanes, view, view);
-        w.window->SetBatch(w.batch, w.settings.DesDir);
-        w.window->show();
+        ASSERT_TRUE(w.StartTasks(std::move(tasks), lanes));
         const QString path = QString::fromStdString(w.dir / "book.m4b");
         auto* source = qobject_cast<QLabel*>(w.window->GetDlgItem(IDC_SOURCE));
         std::set<QString> named, tips;

@@ -44,11 +44,10 @@ def take(look, binary, out):
     os.environ.update(env)
     import re
     from accessible_ui import extents, find_one
-    from tonvera_driver import popup_item
     from fixtures import make_book, make_folder, make_mp4
     from polling import wait_until
     from scenarios import CONVERTING, _hidden, _toggle_column
-    from tonvera_driver import ScenarioContext
+    from tonvera_driver import ScenarioContext, popup_item
     context = ScenarioContext(session, binary)
     missing = []
 
