@@ -74,13 +74,14 @@ void CConvProg::RunBatch()
     size_t index = 0;
     while (Running() && m_feed->Next(index)) {
         m_current.store(static_cast<int32_t>(index));
-        const TaskEnd end = RunTask(index);
-        if (end == TaskEnd::Converted)
+        const EndedTask ended = RunTask(index);
+        if (ended.end == TaskEnd::Converted)
             m_feed->MarkConverted(index);
-        else if (end == TaskEnd::Failed)
+        else if (ended.end == TaskEnd::Failed)
             m_feed->MarkFailed(index);
-        m_target->Post(Message{WM_CONV_TASK_ENDED, index, static_cast<int>(end)});
-        if (end != TaskEnd::Converted && !GoOnAfterFailure())
+        m_latest.store({m_tasksBegun, index, nullptr, ended});
+        m_target->Post(Message{WM_CONV_TASK_ENDED, index, ended});
+        if (ended.end != TaskEnd::Converted && !GoOnAfterFailure())
             break;
     }
     if (!Running()) {
@@ -99,16 +100,17 @@ void CConvProg::RunBatch()
     m_target->Post(Message{WM_CONV_DONE, 0, 0});
 }
 
-CConvProg::TaskEnd CConvProg::RunTask(size_t index)
+CConvProg::EndedTask CConvProg::RunTask(size_t index)
 {
-    PostLog(kLogRule, LogInfo);
     const uint32_t taskStart = m_clock->Now();
     // A task record of its own: an abandoned stage thread keeps the one it ran on.
     auto task = std::make_shared<CConversionTask>(m_feed->Task(index));
+    m_latest.store({++m_tasksBegun, index, task, std::nullopt});
+    PostLog(kLogRule, LogInfo);
     const std::string caption = FormatText("Converting %d/%d", static_cast<int>(index) + 1, static_cast<int>(m_feed->Size()));
     m_view->SetCaption(task->m_part ? caption + ": " + SourceCaption(*task, true) : caption);
     if (!PrepareDestination(*task))
-        return Unconverted();
+        return {Unconverted(), false};
     const std::string source = SourceCaption(*task);
     m_view->SetControlText(IDC_SOURCE, source);
     m_view->SetControlText(IDC_DESTINATION, task->m_destination);
@@ -121,7 +123,7 @@ CConvProg::TaskEnd CConvProg::RunTask(size_t index)
     if (!task->Convert(shared_from_this(), m_rings.Prepare()))
         m_running.store(false, std::memory_order_release);
     JoinStages(*task);
-    return ReportTask(*task, taskStart) ? TaskEnd::Converted : Unconverted();
+    return {ReportTask(*task, taskStart) ? TaskEnd::Converted : Unconverted()};
 }
 
 CConvProg::TaskEnd CConvProg::Unconverted() const
@@ -180,9 +182,6 @@ bool CConvProg::ReportTask(CConversionTask& task, uint32_t taskStart)
     // The MP3 on the disk decides: a task whose MP3 got its final name is converted even
     // when a cancel came after that, and no other task ever is.
     if (!WaitForOutput(task, m_stageWaitMs)) {
-        if (m_cancelled.load(std::memory_order_acquire))
-            PostLog(SourceCaption(task) + ": not converted (cancelled)", LogWarning);
-        PostLog("Converting status: ERROR.", LogError);
         m_running.store(false, std::memory_order_release);
         return false;
     }
@@ -272,7 +271,8 @@ void CConvProg::HandleMessage(Message& msg)
         OnBatchStopped();
         break;
     case WM_CONV_TASK_ENDED:
-        OnTaskEnded(static_cast<size_t>(MessageInt(msg.wParam)), static_cast<TaskEnd>(MessageInt(msg.lParam)));
+        if (auto ended = std::any_cast<EndedTask>(&msg.lParam))
+            OnTaskEnded(static_cast<size_t>(MessageInt(msg.wParam)), *ended);
         break;
     default:
         break;
@@ -339,9 +339,28 @@ void CConvProg::OnLogMessage(const std::string& text, int level)
     m_view->AddLogLine(text, level);
 }
 
-void CConvProg::OnTaskEnded(size_t index, TaskEnd end)
+void CConvProg::EndUnreportedTask()
 {
-    FileOutcome outcome = OutcomeOf(m_feed->Task(index), FileStatus::Converted, {});
+    const LatestTask latest = m_latest.load();
+    if (latest.number == m_tasksEnded)
+        return;
+    if (latest.ended)
+        OnTaskEnded(latest.index, *latest.ended);
+    else if (latest.task && latest.task->AbandonOutput())
+        OnTaskEnded(latest.index, {TaskEnd::Cancelled});
+}
+
+void CConvProg::OnTaskEnded(size_t index, EndedTask ended)
+{
+    ++m_tasksEnded;
+    const CConversionTask& task = m_feed->Task(index);
+    const TaskEnd end = ended.end;
+    if (end != TaskEnd::Converted && ended.ranStages) {
+        if (end == TaskEnd::Cancelled)
+            OnLogMessage(SourceCaption(task) + ": not converted (cancelled)", LogWarning);
+        OnLogMessage("Converting status: ERROR.", LogError);
+    }
+    FileOutcome outcome = OutcomeOf(task, FileStatus::Converted, {});
     if (end == TaskEnd::Failed) {
         outcome.status = FileStatus::Failed;
         outcome.reason = m_firstError.empty() ? "the conversion did not complete" : m_firstError;

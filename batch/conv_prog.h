@@ -11,14 +11,16 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 // Posted by the batch worker when a task failed and stopped the batch (after the log
 // lines that say so); the window offers the folder and "Finish" as after a finished batch.
 constexpr uint32_t WM_CONV_STOPPED = 1130;
-// Posted by the batch worker after the last log line of each task, with the task's
-// index and how it ended (a TaskEnd).
+// Posted by the batch worker after the log lines of each task, with the task's index and
+// how it ended (an EndedTask); the window thread adds the verdict of a task that did not
+// convert, so a task's end and its verdict are shown together or not at all.
 constexpr uint32_t WM_CONV_TASK_ENDED = 1131;
 
 // The batch controller: the non-visual half of the progress window. It runs the tasks
@@ -108,12 +110,23 @@ public:
     // True when the worker and the stage threads it started have all ended.
     bool ThreadsEnded() const;
 
-    // How a task ended, as WM_CONV_TASK_ENDED carries it.
+    // How a task ended, as WM_CONV_TASK_ENDED carries it. ranStages is false for a task
+    // that stopped before its stages started: no verdict line follows it.
     enum class TaskEnd : int { Converted, Failed, Cancelled };
+    struct EndedTask {
+        TaskEnd end = TaskEnd::Converted;
+        bool ranStages = true;
+    };
+
+    // Window thread, after a cancel and after the last message handled: the end of the
+    // worker's latest task when its message was not handled (the worker overstayed the
+    // cancel's waits, or posted it too late). A task still in progress ends as cancelled
+    // and its MP3 can no longer be kept, unless it is already being given its final name.
+    void EndUnreportedTask();
 
 private:
     bool Running() const { return m_running.load(std::memory_order_acquire); }
-    TaskEnd RunTask(size_t index);
+    EndedTask RunTask(size_t index);
     TaskEnd Unconverted() const;
     bool PrepareDestination(CConversionTask& task);
     void JoinStages(CConversionTask& task);
@@ -125,7 +138,7 @@ private:
     // again; false when the batch stops (or was cancelled meanwhile).
     bool GoOnAfterFailure();
     void ReportStop();
-    void OnTaskEnded(size_t index, TaskEnd end);
+    void OnTaskEnded(size_t index, EndedTask ended);
     // The elapsed times, times left and speeds of each row that has run for more than
     // shortestElapsed seconds.
     void ShowBothTimes(float filePercent, float overallPercent, float shortestElapsed);
@@ -139,6 +152,18 @@ private:
     std::string m_firstError;
     bool m_finished = false;
     bool m_stopped = false;
+    // The worker's latest task, numbered in the order the worker began them: the task
+    // while it runs, how it ended once it did (stored before the end is posted, the
+    // task let go: it holds this run state). The window thread counts the ends it handled.
+    struct LatestTask {
+        uint32_t number = 0;
+        size_t index = 0;
+        std::shared_ptr<CConversionTask> task;
+        std::optional<EndedTask> ended;
+    };
+    LockedSlot<LatestTask> m_latest;
+    uint32_t m_tasksBegun = 0;
+    uint32_t m_tasksEnded = 0;
     // Set before m_running is cleared when the user cancels: a cancel is no failure.
     std::atomic<bool> m_cancelled{false};
     // Where StopThreadsStep is: the thread it waits for (0 effects, 1 encoder, 2 the

@@ -186,6 +186,10 @@ void ParallelBatch::Conclude()
 {
     if (m_concluded)
         return;
+    if (m_cancelled) {
+        for (const auto& lane : m_lanes)
+            lane->EndUnreportedTask();
+    }
     for (const auto& laneView : m_laneViews)
         laneView->TaskEnded();
     m_concluded = true;

@@ -33,26 +33,29 @@ private:
 
 using ThreadHandle = std::shared_ptr<Thread>;
 
-// A thread handle stored by one thread while others read it, as the stage threads'
+// A shared handle stored by one thread while others read it, as the stage threads'
 // handles in the run state are. A small lock guards the copy: this standard library's
 // atomic shared_ptr is lock-based in a way ThreadSanitizer does not understand.
-class ThreadSlot {
+template <class T>
+class LockedSlot {
 public:
-    void store(ThreadHandle thread)
+    void store(T value)
     {
         std::lock_guard lock(m_mutex);
-        m_thread = std::move(thread);
+        m_value = std::move(value);
     }
-    ThreadHandle load() const
+    T load() const
     {
         std::lock_guard lock(m_mutex);
-        return m_thread;
+        return m_value;
     }
 
 private:
     mutable std::mutex m_mutex;
-    ThreadHandle m_thread;
+    T m_value;
 };
+
+using ThreadSlot = LockedSlot<ThreadHandle>;
 
 // True when the thread has ended within ms (an empty handle counts as ended).
 bool WaitForThread(const ThreadHandle& thread, uint32_t ms);

@@ -113,6 +113,13 @@ TEST(CliSignals, EndTheRunInEveryPhase)
                 EXPECT_NE(r.err.find("tonvera-cli: cancelled"), std::string::npos) << r.err;
             }
             EXPECT_EQ(r.out, "") << "no MP3 is listed as converted";
+            // The cancel's wait ends before the stuck stages do: each file in progress
+            // is still said to be cancelled, and none of them ever gets its MP3.
+            for (int i = 0; p.stuck && i < 8; ++i) {
+                const std::string source = eight + "/" + std::to_string(i) + ".mp4";
+                EXPECT_NE(r.err.find(source + ": not converted (cancelled)"), std::string::npos) << r.err;
+                EXPECT_FALSE(fs::exists(out + "/" + std::to_string(i) + ".mp3"));
+            }
         }
     }
 }
