@@ -185,7 +185,6 @@ int64_t SamplesSent(const std::string& path, const std::vector<std::string>& arg
 
 TEST(SourceRangeReader, TheReaderSendsExactlyTheRangeAskedFor)
 {
-    TempDir dir;
     AacFixture fixture;
     fixture.seconds = 3;
     const std::string path = Fixture("range-stereo.mp4", fixture);

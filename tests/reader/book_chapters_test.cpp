@@ -310,7 +310,6 @@ TEST(ChapterMending, ListsAreSortedCutAndPlacedOnTheKeptTimeline)
 
 TEST(ChapterMending, TitlesBecomeValidUtf8WithinTheirBound)
 {
-    const std::string cyrillic(1024 / 2, 'x');
     const struct {
         const char* name;
         std::string bytes;
