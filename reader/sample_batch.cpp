@@ -4,7 +4,6 @@
 #include "reader/records.h"
 #include "reader/standin.h"
 
-
 static_assert(SampleBatch::kBatchSamples <= reader::kMaxFrameSamples);
 
 SampleBatch::SampleBatch(int fd) : m_fd(fd)
