@@ -44,7 +44,7 @@ void ReadBookChapters(mp4ff_t* file, int32_t track, uint32_t frameLength, reader
     timeline.mediaStart = mp4ff_media_start(file, track);
     // The conversion keeps the decoder's output from the second access unit on.
     timeline.firstKept = std::max(mp4ff_get_sample_duration(file, track, 0), 0);
-    timeline.frames = probe.channels == 0 ? 0 : probe.totalSamples / probe.channels;
+    timeline.frames = reader::ProbeFrames(probe);
     if (!list.entries.empty())
         timeline.frames = std::min(timeline.frames, KeptFrames(file, track, frameLength, probe.sampleRate));
     reader::MendChapters(list, timeline, probe);

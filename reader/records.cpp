@@ -282,8 +282,7 @@ bool DecodeProbe(std::span<const uint8_t> payload, ProbeRecord& probe)
     probe.channels = in.U32();
     probe.totalSamples = in.U64();
     probe.chapterWarnings = in.U8();
-    const uint64_t frames = probe.channels == 0 ? 0 : probe.totalSamples / probe.channels;
-    if (!ReadChapters(in, frames, probe.chapters) || !Complete(in) || outcome > kLastProbeOutcome ||
+    if (!ReadChapters(in, ProbeFrames(probe), probe.chapters) || !Complete(in) || outcome > kLastProbeOutcome ||
         (probe.chapterWarnings & ~kAllChapterWarnings) != 0)
         return false;
     probe.outcome = static_cast<ProbeOutcome>(outcome);

@@ -90,6 +90,12 @@ struct ProbeRecord {
     uint8_t chapterWarnings = 0;   // ChapterWarning bits
 };
 
+// The probed audio's length in sample frames: every chapter starts before it.
+inline uint64_t ProbeFrames(const ProbeRecord& probe)
+{
+    return probe.channels == 0 ? 0 : probe.totalSamples / probe.channels;
+}
+
 // The MP4 text items in the order of TagRecord::texts.
 inline constexpr const char* kTextItems[] = {"\xA9nam", "\xA9" "ART", "\xA9" "alb", "aART",
                                              "\xA9wrt", "\xA9gen", "\xA9" "day"};
