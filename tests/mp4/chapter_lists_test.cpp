@@ -146,10 +146,7 @@ std::string ChapterTrack::s_book;
 // Overwrites four bytes at `offset` into the payload of the nth box of a type.
 void Patch32(std::string& file, const char* type, int nth, size_t offset, uint32_t value)
 {
-    const size_t at = BoxPayload(file, type, nth);
-    ASSERT_NE(at, std::string::npos) << type;
-    for (int i = 0; i < 4; ++i)
-        file[at + offset + i] = static_cast<char>(value >> (24 - 8 * i));
+    ASSERT_TRUE(PatchBox(file, type, nth, offset, value, 4)) << type;
 }
 
 TEST_F(ChapterTrack, SamplesAreTimedByTheTrackAndCutToWhatItHolds)

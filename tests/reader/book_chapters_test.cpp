@@ -167,10 +167,7 @@ TEST_F(BookChapters, AChapterStartsWhereItsSoundStartsInTheConvertedAudio)
 // Overwrites `width` bytes at `offset` into the payload of the nth box of a type.
 void Patch(std::string& file, const char* type, int nth, size_t offset, uint64_t value, int width)
 {
-    const size_t at = BoxPayload(file, type, nth);
-    ASSERT_NE(at, std::string::npos) << type;
-    for (int i = 0; i < width; ++i)
-        file[at + offset + i] = static_cast<char>(value >> (8 * (width - 1 - i)));
+    ASSERT_TRUE(PatchBox(file, type, nth, offset, value, width)) << type;
 }
 
 // The offset of the nth entry's time in ffmpeg's chpl payload (version 1, one-byte

@@ -85,3 +85,13 @@ size_t BoxPayload(const std::string& file, const char* type, int nth)
     const size_t at = FindBoxType(file, type, nth);
     return at == std::string::npos ? at : at + 4;
 }
+
+bool PatchBox(std::string& file, const char* type, int nth, size_t offset, uint64_t value, int width)
+{
+    const size_t at = BoxPayload(file, type, nth);
+    if (at == std::string::npos || at + offset + static_cast<size_t>(width) > file.size())
+        return false;
+    for (int i = 0; i < width; ++i)
+        file[at + offset + i] = static_cast<char>(value >> (8 * (width - 1 - i)));
+    return true;
+}

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,3 +33,8 @@ bool RenameBox(std::string& file, const char* type, const char* newType, int nth
 
 // Where the payload of the nth box of the given type starts, or npos.
 size_t BoxPayload(const std::string& file, const char* type, int nth = 0);
+
+// Writes `value` over `width` bytes at `offset` into the payload of the nth box of the
+// given type, most significant byte first; false when there is no such box or the bytes
+// lie past the file.
+bool PatchBox(std::string& file, const char* type, int nth, size_t offset, uint64_t value, int width);
