@@ -139,7 +139,8 @@ private:
     reader::ConversionOrder m_order;
     std::vector<uint8_t> m_id3Tag;
     // What the tag is rendered from: the source's tags (or the part's), the version, and
-    // the book's chapters (none for a part), as the reader sent them.
+    // the book's chapters (none for a part), as the reader sent them. The tags are kept
+    // past the first rendering only when there are chapters to render again.
     reader::TagRecord m_tags;
     int m_tagVersion = 0;
     std::vector<reader::Chapter> m_chapters;

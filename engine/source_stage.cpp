@@ -130,6 +130,10 @@ bool CConversionTask::TakeTags(const std::vector<uint8_t>& payload)
     m_tagVersion = version == kTagsId3v23 ? kId3v23 : kId3v24;
     std::vector<std::string> warnings;
     m_id3Tag = RenderTag(m_channels == 0 ? 0 : m_totalSamples / m_channels, warnings);
+    // Covers can make the record tens of MiB, held by every file in progress; only a tag
+    // that marks chapters is rendered again.
+    if (m_chapters.empty())
+        m_tags = {};
     for (const std::string& w : warnings)
         m_run->PostLog(w, LogWarning);
     return true;
