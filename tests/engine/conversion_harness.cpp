@@ -124,6 +124,19 @@ std::string Fixture(const std::string& name, const AacFixture& source)
     return MakeAacMp4(dir / name, source);
 }
 
+std::string MarkedSource(const std::string& path, const std::string& marker)
+{
+    AacFixture tone;
+    tone.seconds = 3;
+    const std::string original = ReadWholeFile(Fixture("reader-source.mp4", tone));
+    const uint32_t size = static_cast<uint32_t>(8 + marker.size());
+    std::string box = {static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8),
+                       static_cast<char>(size)};
+    box += "free" + marker;
+    WriteWholeFile(path, box + original);
+    return path;
+}
+
 size_t FindDecoderConfig(const std::string& bytes)
 {
     // esds, then the DecoderSpecificInfo tag (5) and its length, then the configuration.

@@ -5,7 +5,6 @@
 #include "library/media_probe.h"
 
 #include "file_bytes.h"
-#include "fixtures.h"
 #include "temp_dir.h"
 
 #include <filesystem>
@@ -19,21 +18,6 @@ constexpr bool kSanitizedBuild = true;
 #else
 constexpr bool kSanitizedBuild = false;
 #endif
-
-// The fixture behind a free box that carries `marker`: a box every MP4 reader skips.
-std::string Marked(const TempDir& dir, const std::string& name, const std::string& marker)
-{
-    AacFixture tone;
-    tone.seconds = 3;
-    const std::string original = ReadWholeFile(Fixture("reader-source.mp4", tone));
-    const uint32_t size = static_cast<uint32_t>(8 + marker.size());
-    std::string box = {static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8),
-                       static_cast<char>(size)};
-    box += "free" + marker;
-    const std::string path = dir / name;
-    WriteWholeFile(path, box + original);
-    return path;
-}
 
 TEST(ReaderFailure, ADeadOversizedOrSilentReaderFailsOnlyItsFileWithTheCause)
 {
@@ -54,7 +38,7 @@ TEST(ReaderFailure, ADeadOversizedOrSilentReaderFailsOnlyItsFileWithTheCause)
         // reader that allocates without end would take the machine's memory.
         if (kSanitizedBuild && std::string(c.marker) == "READER-HOG")
             continue;
-        const std::string source = Marked(dir, std::string(c.marker) + ".mp4", c.marker);
+        const std::string source = MarkedSource(dir / (std::string(c.marker) + ".mp4"), c.marker);
         const std::string sourceBefore = ReadWholeFile(source);
         ConversionHarness harness;
         auto task = harness.Task(source, dir / (std::string(c.marker) + ".mp3"), 2, 44100);
@@ -75,8 +59,8 @@ TEST(ReaderFailure, ADeadOversizedOrSilentReaderFailsOnlyItsFileWithTheCause)
 TEST(ReaderFailure, AProbeWhoseReaderDiedMarksOnlyThatFileUnreadable)
 {
     TempDir dir;
-    const std::string good = Marked(dir, "good.mp4", "nothing to see");
-    const std::string crash = Marked(dir, "crash.mp4", "READER-CRASH");
+    const std::string good = MarkedSource(dir / "good.mp4", "nothing to see");
+    const std::string crash = MarkedSource(dir / "crash.mp4", "READER-CRASH");
     StandInReader standIn(1000);
     // A thread of its own, as a load has: its first probe starts the stand-in.
     std::thread load([&] {

@@ -220,11 +220,8 @@ TEST(SourceRangeReader, APartTakesNoMoreSamplesThanItHolds)
     AacFixture fixture;
     fixture.seconds = 3;
     const std::string source = dir / "part.mp4";
-    const std::string marked = dir / "whole.mp4";
-    const std::string original = ReadWholeFile(Fixture("range-stereo.mp4", fixture));
-    WriteWholeFile(source, original);
-    // A free box every MP4 reader skips, with the stand-in's marker in it.
-    WriteWholeFile(marked, std::string("\0\0\0\x14" "freeREADER-WHOLE", 20) + original);
+    WriteWholeFile(source, ReadWholeFile(Fixture("range-stereo.mp4", fixture)));
+    const std::string marked = MarkedSource(dir / "whole.mp4", "READER-WHOLE");
     for (const std::string& file : {source, marked}) {
         SCOPED_TRACE(file);
         ConversionHarness harness;
