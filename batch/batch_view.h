@@ -17,7 +17,7 @@ struct LaneFigures {
 // What the batch shows: the progress window, the terminal of tonvera-cli, or a test
 // recorder. Every call comes from the window thread except SetCaption, SetControlText
 // for the source and destination labels, StartTimer and FileConverted, which the batch
-// worker makes; a view carries those to its own thread and waits, or locks.
+// worker makes; a view carries those to its own thread without waiting for it, or locks.
 class BatchView {
 public:
     virtual ~BatchView() = default;

@@ -79,7 +79,7 @@ void CConvProg::RunBatch()
             m_feed->MarkConverted(index);
         else if (ended.end == TaskEnd::Failed)
             m_feed->MarkFailed(index);
-        m_latest.store({m_tasksBegun, index, nullptr, ended});
+        m_latest.store({index, nullptr, ended});
         m_target->Post(Message{WM_CONV_TASK_ENDED, index, ended});
         if (ended.end != TaskEnd::Converted && !GoOnAfterFailure())
             break;
@@ -105,7 +105,7 @@ CConvProg::EndedTask CConvProg::RunTask(size_t index)
     const uint32_t taskStart = m_clock->Now();
     // A task record of its own: an abandoned stage thread keeps the one it ran on.
     auto task = std::make_shared<CConversionTask>(m_feed->Task(index));
-    m_latest.store({++m_tasksBegun, index, task, std::nullopt});
+    m_latest.store({index, task, std::nullopt});
     PostLog(kLogRule, LogInfo);
     const std::string caption = FormatText("Converting %d/%d", static_cast<int>(index) + 1, static_cast<int>(m_feed->Size()));
     m_view->SetCaption(task->m_part ? caption + ": " + SourceCaption(*task, true) : caption);
@@ -342,7 +342,7 @@ void CConvProg::OnLogMessage(const std::string& text, int level)
 void CConvProg::EndUnreportedTask()
 {
     const LatestTask latest = m_latest.load();
-    if (latest.number == m_tasksEnded)
+    if (m_lastEnded == latest.index)
         return;
     if (latest.ended)
         OnTaskEnded(latest.index, *latest.ended);
@@ -352,7 +352,7 @@ void CConvProg::EndUnreportedTask()
 
 void CConvProg::OnTaskEnded(size_t index, EndedTask ended)
 {
-    ++m_tasksEnded;
+    m_lastEnded = index;
     const CConversionTask& task = m_feed->Task(index);
     const TaskEnd end = ended.end;
     if (end != TaskEnd::Converted && ended.ranStages) {

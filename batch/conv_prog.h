@@ -152,18 +152,17 @@ private:
     std::string m_firstError;
     bool m_finished = false;
     bool m_stopped = false;
-    // The worker's latest task, numbered in the order the worker began them: the task
-    // while it runs, how it ended once it did (stored before the end is posted, the
-    // task let go: it holds this run state). The window thread counts the ends it handled.
+    // The worker's latest task: the task while it runs, how it ended once it did (stored
+    // before the end is posted, the task let go: it holds this run state).
     struct LatestTask {
-        uint32_t number = 0;
         size_t index = 0;
         std::shared_ptr<CConversionTask> task;
         std::optional<EndedTask> ended;
     };
     LockedSlot<LatestTask> m_latest;
-    uint32_t m_tasksBegun = 0;
-    uint32_t m_tasksEnded = 0;
+    // The task whose end the window thread handled last; the feed hands each task out
+    // once, so its index tells whether the latest task's end was handled.
+    std::optional<size_t> m_lastEnded;
     // Set before m_running is cleared when the user cancels: a cancel is no failure.
     std::atomic<bool> m_cancelled{false};
     // Where StopThreadsStep is: the thread it waits for (0 effects, 1 encoder, 2 the
