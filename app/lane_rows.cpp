@@ -2,7 +2,6 @@
 
 #include "platform/format_text.h"
 
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -69,8 +68,9 @@ void LaneRows::Show(size_t lane, const LaneFigures& figures)
     if (path != row.path || caption != row.caption) {
         row.path = path;
         row.caption = caption;
-        // The whole path, and for one chapter of a book which chapter.
-        row.name->setToolTip(caption.isEmpty() ? path : QFileInfo(path).path() + QLatin1Char('/') + caption);
+        // The whole path, and for one chapter of a book which chapter: the caption takes
+        // the place of the file's name after its folder.
+        row.name->setToolTip(path.left(path.lastIndexOf(QLatin1Char('/')) + 1) + caption);
         ShowName(row);
     }
     row.bar->setValue(figures.busy ? static_cast<int>(figures.percent) : 0);

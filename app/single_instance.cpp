@@ -5,7 +5,6 @@
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -13,6 +12,7 @@
 #include <QThread>
 
 #include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -40,12 +40,16 @@ QString RuntimeFolder()
 }
 
 // The paths as the file system spells them, made absolute for a start in another folder;
-// bytes that are not UTF-8 stay as they are.
+// bytes that are not UTF-8 stay as they are. A path without an absolute form (an empty
+// argument, or a start in a folder that is gone) goes as it was given.
 QByteArrayList Absolute(const QByteArrayList& files)
 {
     QByteArrayList out;
-    for (const QByteArray& file : files)
-        out << QByteArray::fromStdString(std::filesystem::absolute(file.toStdString()).string());
+    for (const QByteArray& file : files) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(file.toStdString(), error);
+        out << (error ? file : QByteArray::fromStdString(absolute.string()));
+    }
     return out;
 }
 

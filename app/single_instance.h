@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QString>
 #include <QByteArrayList>
-#include <QStringList>
 #include <memory>
 
 class QLocalServer;

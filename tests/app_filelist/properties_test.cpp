@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(list->headerItem()->text(0), QString("Start"));
         QCOMPARE(list->headerItem()->text(1), QString("Title"));
         QCOMPARE(Rows(*list), QStringList({"00:00:00 Opening", "00:01:05 Глава вторая", "01:02:05 第三章 終わり"}));
-        auto* caption = qobject_cast<QLabel*>(static_cast<QLabel*>(dialog->findChildren<QLabel*>().last()));
+        QLabel* caption = dialog->findChildren<QLabel*>().last();
         QCOMPARE(caption->buddy(), list);
         QCOMPARE(caption->accessibleName(), QString("Chapters (3):"));
         for (QWidget* control : dialog->findChildren<QWidget*>()) {

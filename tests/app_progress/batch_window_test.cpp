@@ -483,6 +483,27 @@ TEST(ProgressWindow, ASplitBookNamesTheChapterInProgress)
     }
 }
 
+// A row's tooltip is the whole path of its file, for one chapter of a book with the
+// chapter, also for a file at the top of the tree; an empty row has none.
+TEST(ProgressWindow, ARowsTooltipIsTheWholePathWithTheChapter)
+{
+    struct Case {
+        LaneFigures figures;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {{true, "/books/b.m4b", "b.m4b, chapter 2/3"}, "/books/b.m4b, chapter 2/3"},
+        {{true, "/b.m4b", "b.m4b, chapter 1/3"}, "/b.m4b, chapter 1/3"},
+        {{true, "/music/a.mp4", "a.mp4"}, "/music/a.mp4"},
+        {{}, ""},
+    };
+    LaneRows rows(1, nullptr);
+    for (const Case& c : cases) {
+        rows.Show(0, c.figures);
+        EXPECT_EQ(rows.NameLabel(0)->toolTip().toStdString(), c.tip);
+    }
+}
+
 // A path longer than its line is cut in the middle: the chapter at its end stays in
 // sight, the whole text is the tooltip, and a wider window shows more of it.
 TEST(ProgressWindow, ALongSourceKeepsItsChapterInSight)

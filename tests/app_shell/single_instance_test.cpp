@@ -32,6 +32,12 @@ void SingleInstanceTest::secondStartHandsItsFilesToTheFirst()
     QCOMPARE(third.Start({}), SingleInstance::Role::Secondary);
     QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 2, 20000);
     QVERIFY(activated.at(1).at(0).value<QByteArrayList>().isEmpty());
+
+    // An empty argument has no absolute form: it goes over as it was given.
+    SingleInstance fourth("tonvera", folder);
+    QCOMPARE(fourth.Start({QByteArray(), "/music/a b.mp4"}), SingleInstance::Role::Secondary);
+    QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 3, 20000);
+    QCOMPARE(activated.at(2).at(0).value<QByteArrayList>(), QByteArrayList({QByteArray(), "/music/a b.mp4"}));
 }
 
 void SingleInstanceTest::lockLeftByACrashIsTakenOver()

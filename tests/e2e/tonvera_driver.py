@@ -131,13 +131,15 @@ class TonveraApp:
             raise SkipScenario(f"{what} did not open (window {name!r} not found); "
                                "the program does not have it yet")
 
-    def x_window_id(self, title=MAIN_TITLE):
-        result = self.session.run(["xdotool", "search", "--all", "--pid", str(self.proc.pid),
-                                   "--name", f"^{re.escape(title)}$"])
-        ids = [int(line) for line in result.stdout.split()]
-        if not ids:
-            raise AssertionError(f"no X window titled {title!r} for process {self.proc.pid}")
-        return ids[-1]
+    def x_window_id(self, title=MAIN_TITLE, timeout=30):
+        """The program's X window of that title, waited for: while files load, the main
+        window's title names the load instead."""
+        def lookup():
+            result = self.session.run(["xdotool", "search", "--all", "--pid", str(self.proc.pid),
+                                       "--name", f"^{re.escape(title)}$"])
+            ids = [int(line) for line in result.stdout.split()]
+            return ids[-1] if ids else None
+        return wait_until(lookup, timeout, f"an X window titled {title!r} for process {self.proc.pid}")
 
     def request_close(self, title=MAIN_TITLE):
         x11_window.request_close(self.session.env["DISPLAY"], self.x_window_id(title))
