@@ -428,12 +428,25 @@ def _threads(pid):
     return len(os.listdir(f"/proc/{pid}/task"))
 
 
+def _part_bytes(ctx):
+    """The bytes in the output folder's part files, the MP3s being written."""
+    total = 0
+    for name in ctx.output_files(suffix=".part"):
+        try:
+            total += os.path.getsize(os.path.join(ctx.output, name))
+        except OSError:
+            pass  # renamed or removed since it was listed
+    return total
+
+
 @scenario
 def convert_cancel(ctx):
     # The list is sorted by name, so the long file converts first, alone.
     app = _start_batch(ctx, [("a_long.mp4", 600, 2), ("b_later.mp4", 60, 2)], files_at_once=1)
     idle_threads = _threads(app.proc.pid)
     window = _convert_all(app)
+    # The cancel comes while the long file's MP3 is being written, not before it began.
+    wait_until(lambda: _part_bytes(ctx) > 64 * 1024, 60, "the first MP3 to be written")
     app.press(_button(app, window, r"^cancel$"))
     box = app.message_box(re.compile("Do You Want to Cancel"))
     app.answer(box, "Yes")
