@@ -259,8 +259,10 @@ FileListState CKIRODlg::CurrentListState() const
 
 void CKIRODlg::RestorePlacement()
 {
-    if (placementStore.Restore(this, kPlacementKey, kPlacementSection))
+    if (placementStore.Restore(this, kPlacementKey, kPlacementSection)) {
+        show();
         return;
+    }
     // The size it returns to when un-maximised, and keeps where nothing maximises it.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

@@ -10,6 +10,7 @@
 #include "ui/report/column_width.h"
 #include "ui/report/report_ctrl.h"
 #include "ui/report/row_states.h"
+#include "ui/window_placement.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -183,8 +184,10 @@ bool CConvProgWindow::OnInitDialog()
     ConnectButtons();
     placementStore.Restore(this, placementKey, kPlacementSection);
     // A size kept from a window with fewer rows would leave the log no room.
-    if (height() < m_neededHeight)
+    if (height() < m_neededHeight) {
         resize(width(), m_neededHeight);
+        KeepWithinScreens(this);
+    }
     // The batch starts once the window is shown and its event loop runs, so the first
     // figures and lines land in a window on screen; the worker never waits for it.
     QTimer::singleShot(0, this, [this] {

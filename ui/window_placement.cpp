@@ -2,7 +2,9 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -24,23 +26,37 @@ std::array<uint32_t, 11> Fields(const WindowPlacement& p)
             uint32_t(p.normal.left), uint32_t(p.normal.top), uint32_t(p.normal.right), uint32_t(p.normal.bottom)};
 }
 
-bool OnSomeScreen(const QRect& rect)
+int64_t Overlap(const QRect& a, const QRect& b)
 {
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen->availableGeometry().intersects(rect))
-            return true;
-    }
-    return false;
+    const QRect both = a.intersected(b);
+    return both.isEmpty() ? 0 : int64_t(both.width()) * both.height();
 }
 
-QRect OntoPrimaryScreen(const QRect& rect)
+// Primary screen first.
+std::vector<QRect> AvailableAreas()
 {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary || OnSomeScreen(rect))
-        return rect;
-    QRect moved = rect;
-    moved.moveCenter(primary->availableGeometry().center());
-    return moved;
+    std::vector<QRect> areas;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        areas.push_back(primary->availableGeometry());
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen != QGuiApplication::primaryScreen())
+            areas.push_back(screen->availableGeometry());
+    }
+    return areas;
+}
+
+// The frame the window manager draws around the client area. Before the window is first
+// shown nobody knows it yet; a title bar and thin borders are allowed for, so that a
+// window brought back from a larger screen keeps its title bar on this one.
+QMargins FrameOf(const QWidget* window)
+{
+    const QRect outer = window->frameGeometry(), inner = window->geometry();
+    if (outer != inner)
+        return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                outer.bottom() - inner.bottom()};
+    const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    constexpr int kBorder = 4;
+    return {kBorder, title + kBorder, kBorder, kBorder};
 }
 
 Qt::WindowStates StatesOf(const WindowPlacement& p)
@@ -104,7 +120,31 @@ bool SetWindowPlacement(QWidget* window, const WindowPlacement& p)
 {
     if (!window)
         return false;
-    window->setGeometry(OntoPrimaryScreen(p.normal.ToQRect()));
+    window->setGeometry(FitWithinScreens(p.normal.ToQRect(), FrameOf(window), AvailableAreas()));
     window->setWindowState(StatesOf(p));
     return true;
+}
+
+QRect FitWithinScreens(const QRect& normal, const QMargins& frame, const std::vector<QRect>& areas)
+{
+    if (areas.empty())
+        return normal;
+    const QRect framed = normal.marginsAdded(frame);
+    const auto most = std::max_element(areas.begin(), areas.end(), [&](const QRect& a, const QRect& b) {
+        return Overlap(framed, a) < Overlap(framed, b);
+    });
+    const bool onScreen = Overlap(framed, *most) > 0;
+    const QRect area = onScreen ? *most : areas.front();
+    QRect fitted(framed.topLeft(), framed.size().boundedTo(area.size()));
+    if (!onScreen)
+        fitted.moveCenter(area.center());
+    fitted.moveLeft(std::clamp(fitted.left(), area.left(), area.left() + area.width() - fitted.width()));
+    fitted.moveTop(std::clamp(fitted.top(), area.top(), area.top() + area.height() - fitted.height()));
+    return fitted.marginsRemoved(frame);
+}
+
+void KeepWithinScreens(QWidget* window)
+{
+    if (window)
+        window->setGeometry(FitWithinScreens(window->geometry(), FrameOf(window), AvailableAreas()));
 }

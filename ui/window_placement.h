@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/win_rect.h"
 
+#include <QMargins>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -37,8 +38,16 @@ struct WindowPlacement {
 // The window's placement now; false without a window.
 bool GetWindowPlacement(const QWidget* window, WindowPlacement& placement);
 
-// Gives the window the normal rectangle and the show state of the placement. A normal
-// rectangle that lies on no screen is moved onto the primary screen, so a window never
-// comes back out of sight; any show command other than minimised and maximised shows the
-// window normally.
+// Gives the window the normal rectangle, fitted to the screens it has now, and the show
+// state of the placement; any show command other than minimised and maximised means a
+// normal window. A hidden window takes the state when it is shown, as Qt does.
 bool SetWindowPlacement(QWidget* window, const WindowPlacement& placement);
+
+// Where a window whose client area was `normal` goes so that it, with its frame, lies
+// wholly within one available screen area: on the area it overlaps most, or centred on the
+// first (the primary screen's) when it overlaps none; never larger than that area, so a
+// placement kept from a larger screen or a smaller scale still fits. No areas: unchanged.
+QRect FitWithinScreens(const QRect& normal, const QMargins& frame, const std::vector<QRect>& areas);
+
+// Moves and shrinks the window, as FitWithinScreens, to lie within the screens it has now.
+void KeepWithinScreens(QWidget* window);

@@ -26,7 +26,12 @@ uint32_t OverriddenShowCmd(int32_t showOverride, const WindowPlacement& p)
     case 2: return SW_SHOWNORMAL;
     case 3: return SW_SHOWMAXIMIZED;
     case 4: return SW_SHOWMINIMIZED;
-    default: return p.showCmd == SW_SHOWMINIMIZED ? p.flags + 1 : p.showCmd;
+    // A window is never brought back minimised unasked: it returns to the state it was
+    // minimised from. Only that bit of the flags counts; the others name positions.
+    default:
+        if (p.showCmd != SW_SHOWMINIMIZED)
+            return p.showCmd;
+        return (p.flags & WPF_RESTORETOMAXIMIZED) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
     }
 }
 

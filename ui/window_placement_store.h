@@ -19,8 +19,9 @@ struct WindowPlacementStore {
     // Writes the placement, then showOverride; true only when both writes succeeded.
     bool Save(const QWidget* window, const std::string& entry, const std::string& section);
 
-    // Applies the stored placement; false, leaving the window where it is, when there is
-    // none (current then holds the fallback: the window's own placement centred on the
-    // primary screen).
+    // Applies the stored placement, fitted to the screens there are now (SetWindowPlacement);
+    // false, leaving the window where it is, when there is none (current then holds the
+    // fallback: the window's own placement centred on the primary screen). A hidden window
+    // stays hidden: whoever opens it shows it, and it then takes the restored state.
     bool Restore(QWidget* window, const std::string& entry, const std::string& section);
 };

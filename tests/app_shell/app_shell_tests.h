@@ -4,6 +4,11 @@
 // Each test class runs in the same process, with the profile store, Config.ini and the
 // runtime folder pointed at temporary folders by main.
 
+// The bound of every wait for a window, a load or another process. The waits poll and
+// end as soon as the thing is there; the bound is generous because the tests share a
+// machine that may be busy with other builds and tests.
+inline constexpr int kWaitMs = 120000;
+
 class MainWindowStateTest : public QObject {
     Q_OBJECT
 private slots:
@@ -39,6 +44,14 @@ private slots:
     void statusPanesShareTheBar();
     void shareWidths_data();
     void shareWidths();
+};
+
+class MainWindowPlacementTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void storedPlacementOpensTheWindowOnScreen_data();
+    void storedPlacementOpensTheWindowOnScreen();
 };
 
 class ProgramExitTest : public QObject {

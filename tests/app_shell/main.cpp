@@ -69,6 +69,7 @@ int main(int argc, char** argv)
     failed += Run<MainWindowStateTest>(only, argc, argv);
     failed += Run<SingleInstanceTest>(only, argc, argv);
     failed += Run<MainWindowTest>(only, argc, argv);
+    failed += Run<MainWindowPlacementTest>(only, argc, argv);
     failed += Run<ProgramExitTest>(only, argc, argv);
     return failed == 0 ? 0 : 1;
 }

@@ -49,7 +49,7 @@ void MainWindowTest::firstStartTakesTheDefaults()
     auto window = OpenWindow();
     CReportCtrl* list = window->FileList();
 
-    QTRY_VERIFY_WITH_TIMEOUT(window->isMaximized(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->isMaximized(), kWaitMs);
     QCOMPARE(list->GetColumnCount(), kFileListColumns);
     const ColumnLayout defaults = DefaultColumnLayout();
     for (int column = 0; column < kFileListColumns; ++column) {
@@ -133,14 +133,14 @@ void MainWindowTest::secondCloseRequestIsIgnored()
 void MainWindowTest::shortcutsNeverFireInTheEditor()
 {
     auto window = OpenWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), kWaitMs));
     CReportCtrl* list = window->FileList();
     QVERIFY(list->InsertRow(LVIF_TEXT, 0, "song.mp4", 0, 0, 0, nullptr) == 0);
     QVERIFY(list->OpenCellEditor(0, 0));
     QLineEdit* editor = list->GetCellEditor();
     QVERIFY(editor);
     editor->setFocus();
-    QTRY_VERIFY(editor->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(editor->hasFocus(), kWaitMs);
 
     const struct {
         int id;
@@ -162,7 +162,7 @@ void MainWindowTest::shortcutsNeverFireInTheEditor()
     // With the editor closed the same keys are commands again.
     list->CloseCellEditor(false);
     list->setFocus();
-    QTRY_VERIFY(list->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(list->hasFocus(), kWaitMs);
     QSignalSpy selectAll(window->Command(ID_SELECT_ALL), &QAction::triggered);
     QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(selectAll.count(), 1);
@@ -283,7 +283,7 @@ void MainWindowTest::dropsAddFilesAndFolders()
     auto window = OpenWindow();
     window->showNormal();
     window->resize(900, 600);
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), kWaitMs));
     CReportCtrl* list = window->FileList();
     auto in = [&](QWidget* part, QPoint at) { return part->mapTo(window.get(), at); };
     const QPoint places[] = {
@@ -308,8 +308,8 @@ void MainWindowTest::dropsAddFilesAndFolders()
     QCOMPARE(window->FileList()->GetItemCount(), 0);
 
     QCOMPARE(Drop(*window, files), Qt::CopyAction);
-    QTRY_COMPARE_WITH_TIMEOUT(ListedNames(*window), (QStringList{"b.mp4", "c.m4b", "notes.txt"}), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!window->Panel()->IsLoading(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(ListedNames(*window), (QStringList{"b.mp4", "c.m4b", "notes.txt"}), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Panel()->IsLoading(), kWaitMs);
     // Over a row now.
     const QRect row = list->visualRect(list->model()->index(0, 0));
     QCOMPARE(DropTargetAt(*window, in(list->viewport(), row.center())), window.get());
@@ -329,7 +329,7 @@ void MainWindowTest::addFolderListsItsAudioFiles()
     });
     window->Command(ID_ADD_FOLDER)->trigger();
     QCOMPARE(title, QString("Add Folder"));
-    QTRY_COMPARE_WITH_TIMEOUT(ListedNames(*window), (QStringList{"b.mp4", "c.m4b"}), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(ListedNames(*window), (QStringList{"b.mp4", "c.m4b"}), kWaitMs);
 }
 
 void MainWindowTest::statusPanesShareTheBar_data()
@@ -350,10 +350,10 @@ void MainWindowTest::statusPanesShareTheBar()
     QFETCH(int, width);
     QFETCH(bool, whole);
     auto window = OpenWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(window->isMaximized(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->isMaximized(), kWaitMs);
     window->showNormal();
     window->resize(width, 500);
-    QTRY_COMPARE_WITH_TIMEOUT(window->width(), width, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->width(), width, kWaitMs);
     QApplication::processEvents();
     // New texts in a bar of a settled width: the panes are shared out again.
     window->StatusPane(0)->SetPaneText("1234 file(s)   20480.00 MB   99:59:59");

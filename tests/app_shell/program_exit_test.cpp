@@ -25,21 +25,21 @@ void ProgramExitTest::closedProgramSavesAndReturnsZero()
     QProcess first;
     first.setProcessEnvironment(env);
     first.start(TONVERA_BIN, {});
-    QVERIFY(first.waitForStarted(20000));
+    QVERIFY(first.waitForStarted(kWaitMs));
     // The program inherits the display, so it names its socket as this process would.
     const QString socket = QDir(runtime).filePath(InstanceName("tonvera") + ".socket");
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), kWaitMs);
 
     QProcess second;
     second.setProcessEnvironment(env);
     second.start(TONVERA_BIN, {});
-    QVERIFY(second.waitForFinished(20000));
+    QVERIFY(second.waitForFinished(kWaitMs));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(first.state(), QProcess::Running);
 
     first.terminate();
-    QVERIFY(first.waitForFinished(20000));
+    QVERIFY(first.waitForFinished(kWaitMs));
     QCOMPARE(first.exitStatus(), QProcess::NormalExit);
     QCOMPARE(first.exitCode(), 0);
 

@@ -22,7 +22,7 @@ void SingleInstanceTest::secondStartHandsItsFilesToTheFirst()
     // A name that is not UTF-8 keeps its bytes.
     QCOMPARE(second.Start({"song.m4a", "/music/a b.mp4", "/music/t\xff\xe9.mp4"}), SingleInstance::Role::Secondary);
 
-    QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, kWaitMs);
     const QByteArrayList expected = {QDir::current().absoluteFilePath("song.m4a").toUtf8(), "/music/a b.mp4",
                                      "/music/t\xff\xe9.mp4"};
     QCOMPARE(activated.at(0).at(0).value<QByteArrayList>(), expected);
@@ -30,13 +30,13 @@ void SingleInstanceTest::secondStartHandsItsFilesToTheFirst()
     // A start without files still asks to be shown.
     SingleInstance third("tonvera", folder);
     QCOMPARE(third.Start({}), SingleInstance::Role::Secondary);
-    QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 2, kWaitMs);
     QVERIFY(activated.at(1).at(0).value<QByteArrayList>().isEmpty());
 
     // An empty argument has no absolute form: it goes over as it was given.
     SingleInstance fourth("tonvera", folder);
     QCOMPARE(fourth.Start({QByteArray(), "/music/a b.mp4"}), SingleInstance::Role::Secondary);
-    QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 3, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 3, kWaitMs);
     QCOMPARE(activated.at(2).at(0).value<QByteArrayList>(), QByteArrayList({QByteArray(), "/music/a b.mp4"}));
 }
 
@@ -46,7 +46,7 @@ void SingleInstanceTest::lockLeftByACrashIsTakenOver()
     const QString folder = QString::fromStdString(dir.path());
     QProcess crashing;
     crashing.start(QCoreApplication::applicationFilePath(), {"--hold-lock-and-crash", folder});
-    QVERIFY(crashing.waitForFinished(20000));
+    QVERIFY(crashing.waitForFinished(kWaitMs));
     QCOMPARE(crashing.exitStatus(), QProcess::CrashExit);
     SingleInstance probe("tonvera", folder);
     QVERIFY(QFileInfo::exists(probe.LockPath()));
@@ -57,7 +57,7 @@ void SingleInstanceTest::lockLeftByACrashIsTakenOver()
     QSignalSpy activated(&next, &SingleInstance::Activated);
     SingleInstance later("tonvera", folder);
     QCOMPARE(later.Start({"/x.mp4"}), SingleInstance::Role::Secondary);
-    QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, kWaitMs);
 }
 
 void SingleInstanceTest::liveLockWithoutAnAnswerFails()

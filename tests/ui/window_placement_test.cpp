@@ -160,6 +160,35 @@ TEST_F(Placement, APlacementOffEveryScreenComesBackOnThePrimaryScreen)
     EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().intersects(window.geometry()));
 }
 
+// Two screens side by side, the primary one first, each with a panel taking its top 30
+// pixels; the frame is a title bar of 24 and borders of 4.
+TEST(FitWithinScreens, AWindowComesBackWhollyOnOneScreen)
+{
+    const std::vector<QRect> areas = {QRect(0, 30, 1600, 970), QRect(1600, 30, 800, 470)};
+    const QMargins frame(4, 24, 4, 4);
+    const struct {
+        const char* name;
+        QRect normal;
+        QRect fitted;
+    } cases[] = {
+        {"inside the primary screen", QRect(100, 100, 800, 600), QRect(100, 100, 800, 600)},
+        {"inside the second screen", QRect(1700, 100, 400, 300), QRect(1700, 100, 400, 300)},
+        {"title bar above the panel", QRect(100, 20, 800, 600), QRect(100, 54, 800, 600)},
+        {"past the right edge", QRect(1000, 100, 800, 600), QRect(796, 100, 800, 600)},
+        {"mostly on the second screen", QRect(1500, 100, 500, 300), QRect(1604, 100, 500, 300)},
+        {"off every screen", QRect(5000, 5000, 400, 300), QRect(600, 375, 400, 300)},
+        {"off every screen, larger than the primary one", QRect(-9000, 0, 4000, 3000), QRect(4, 54, 1592, 942)},
+        {"kept at 1x, back at 2x", QRect(10, 40, 3180, 1800), QRect(4, 54, 1592, 942)},
+        {"taller than the second screen", QRect(1700, 100, 400, 900), QRect(1700, 54, 400, 442)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FitWithinScreens(c.normal, frame, areas), c.fitted);
+    }
+    EXPECT_EQ(FitWithinScreens(QRect(5000, 5000, 10, 10), frame, {}), QRect(5000, 5000, 10, 10))
+        << "without screens nothing is known to fit";
+}
+
 TEST_F(Placement, SaveReportsAFailedWriteAndNeedsAWindow)
 {
     QWidget window;
