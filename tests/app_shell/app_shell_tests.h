@@ -6,8 +6,10 @@
 
 // The bound of every wait for a window, a load or another process. The waits poll and
 // end as soon as the thing is there; the bound is generous because the tests share a
-// machine that may be busy with other builds and tests.
-inline constexpr int kWaitMs = 120000;
+// machine that may be busy with other builds and tests. A QTRY that fails goes on
+// watching for twice its bound to say how late the thing came, and all three stay
+// within Qt Test's five minutes for one test function.
+inline constexpr int kWaitMs = 60000;
 
 class MainWindowStateTest : public QObject {
     Q_OBJECT

@@ -2,6 +2,7 @@
 #include "app_shell_tests.h"
 #include "placement_cases.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -42,5 +43,6 @@ void MainWindowPlacementTest::storedPlacementOpensTheWindowOnScreen()
 
     CKIRODlg window;
     window.OnInitDialog();
-    QTRY_COMPARE_WITH_TIMEOUT(PlacementProblem(window, c, area), QString(), kWaitMs);
+    QCoreApplication::processEvents();
+    QCOMPARE(PlacementProblem(window, c, area), QString());
 }
