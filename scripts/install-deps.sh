@@ -15,7 +15,7 @@ PACKAGES=(
   time ccache
   libtag1-dev libseccomp-dev
   dbus dbus-x11 at-spi2-core python3-pyatspi fonts-dejavu-core xdotool
-  qt6-gtk-platformtheme x11-utils
+  qt6-gtk-platformtheme x11-utils openbox
 )
 
 missing=()

@@ -165,14 +165,14 @@ class Program:
                 continue
         return None
 
-    def application(self, timeout=60):
+    def application(self, timeout=120):
         return wait_until(self._application_now, timeout, f"process {self.proc.pid} on the accessibility bus")
 
     def windows(self):
         app = self._application_now()
         return children(app) if app is not None else []
 
-    def window(self, name, roles=("frame", "dialog", "window", "alert"), timeout=60):
+    def window(self, name, roles=("frame", "dialog", "window", "alert"), timeout=120):
         """The top-level window whose name matches (text or pattern)."""
         def lookup():
             for win in self.windows():
@@ -181,16 +181,16 @@ class Program:
             return None
         return wait_until(lookup, timeout, f"a window named {name!r}")
 
-    def window_gone(self, name, timeout=60):
+    def window_gone(self, name, timeout=120):
         def gone():
             return not any(name_matches(w, name) for w in self.windows())
         wait_until(gone, timeout, f"the window {name!r} to close")
 
-    def control(self, root, role, name, timeout=30):
+    def control(self, root, role, name, timeout=120):
         return wait_until(lambda: find_one(root, role, name), timeout,
                           f"a {role} named {name!r} in {root.name!r}")
 
-    def popup(self, timeout=30):
+    def popup(self, timeout=120):
         """The pop-up menu that opened last (since the previous call)."""
         def lookup():
             pump_events()

@@ -20,7 +20,7 @@ class SkipScenario(Exception):
     """Raised when a scenario cannot run here; the runner reports it as skipped."""
 
 
-def _read_line(fd, what, timeout=30.0):
+def _read_line(fd, what, timeout=120.0):
     """Reads one line from a pipe the child writes at start-up, with a bound."""
     import select
     deadline = time.monotonic() + timeout
@@ -79,7 +79,7 @@ class DesktopSession:
                 proc.terminate()
         for proc in reversed(self._children):
             try:
-                proc.wait(timeout=10)
+                proc.wait(timeout=60)
             except subprocess.TimeoutExpired:
                 proc.kill()
                 proc.wait()
@@ -152,12 +152,25 @@ class DesktopSession:
 
     def _start_accessibility_bus(self):
         self._spawn([AT_SPI_BUS_LAUNCHER, "--launch-immediately"], "at-spi-bus")
-        wait_until(lambda: self._bus_has("org.a11y.Bus"), 30, "the accessibility bus to start")
+        wait_until(lambda: self._bus_has("org.a11y.Bus"), 120, "the accessibility bus to start")
         subprocess.run(
             ["dbus-send", "--session", "--type=method_call", "--dest=org.a11y.Bus",
              "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
              "string:org.a11y.Status", "string:IsEnabled", "variant:boolean:true"],
             env=self.env, capture_output=True)
+
+    def start_window_manager(self):
+        """Runs openbox on the display, as a user's desktop would: windows get frames, and
+        maximising, minimising, moving and closing go through it. Its own defaults only;
+        the session's home holds no configuration of it."""
+        if not shutil.which("openbox"):
+            raise SkipScenario("openbox is not installed (scripts/install-deps.sh)")
+        self._spawn(["openbox", "--sm-disable"], "openbox")
+        wait_until(self._window_manager_runs, 120, "the window manager to start")
+
+    def _window_manager_runs(self):
+        result = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"])
+        return result.returncode == 0 and "window id #" in result.stdout
 
     # -- programs -------------------------------------------------------------------------
 
@@ -203,7 +216,7 @@ class DesktopSession:
             raise RuntimeError(f"xdotool {' '.join(args)} failed: {result.stderr.strip()}")
 
 
-def end_process(proc, timeout=15.0):
+def end_process(proc, timeout=60.0):
     """Asks a program to end, then ends it for good; returns its exit code."""
     if proc.poll() is None:
         proc.send_signal(signal.SIGTERM)

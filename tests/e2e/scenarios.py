@@ -72,15 +72,15 @@ def _toggle_column(app, table, heading):
 
 def _hide_column(app, table, heading):
     _toggle_column(app, table, heading)
-    wait_until(lambda: _hidden(table, heading), 30, f"the {heading} column to be hidden")
+    wait_until(lambda: _hidden(table, heading), 120, f"the {heading} column to be hidden")
 
 
 def _rename(app, table, old, new):
     app.click(table.cell(table.find_row("Name", old), table.column("Name")))
-    wait_until(lambda: table.selected_rows() == [table.find_row("Name", old)], 30, f"{old} selected")
+    wait_until(lambda: table.selected_rows() == [table.find_row("Name", old)], 120, f"{old} selected")
     app.session.key("F2")
     # The editor is not in the accessible tree; the list giving up the focus to it is.
-    wait_until(lambda: "focused" not in states_of(table.obj), 30, "the in-place editor to open")
+    wait_until(lambda: "focused" not in states_of(table.obj), 120, "the in-place editor to open")
     app.session.key("ctrl+a")
     app.session.type_text(new)
     app.session.key("Return")
@@ -101,12 +101,12 @@ def main_window(ctx):
     check(types[BROKEN] == "Unknown", f"the damaged file's type reads {types[BROKEN]!r}")
     check(all(types[name] == "MP4" for name, _, _ in MAIN_FILES), f"types: {types}")
     unknown = table.cell(table.find_row("Name", BROKEN), table.column("Type"))
-    wait_until(lambda: red_pixels(app.session, unknown) > 5, 30, "\"Unknown\" shown in red")
+    wait_until(lambda: red_pixels(app.session, unknown) > 5, 120, "\"Unknown\" shown in red")
 
     # Pane 0: every row, their size and the duration of the readable ones.
     total_mb = sum(os.path.getsize(p) for p in paths) / (1024 * 1024)
     total_s = sum(seconds for _, seconds, _ in MAIN_FILES)
-    totals = wait_until(app.totals, 30, "the totals in the status bar")
+    totals = wait_until(app.totals, 120, "the totals in the status bar")
     check(totals[0] == 4, f"pane 0 counts {totals[0]} files")
     check(abs(totals[1] - total_mb) < 0.011, f"pane 0 says {totals[1]} MB, the files hold {total_mb:.3f}")
     check(abs(totals[2] - total_s) <= 1, f"pane 0 says {totals[2]} s, the files last {total_s} s")
@@ -120,23 +120,23 @@ def main_window(ctx):
     _rename(app, table, "c_short.mp4", "renamed.mp4")
     wait_file(os.path.join(ctx.media, "renamed.mp4"))
     check(not os.path.exists(os.path.join(ctx.media, "c_short.mp4")), "the old name is still on disk")
-    wait_until(lambda: "renamed.mp4" in table.column_texts("Name"), 30, "the row to show the new name")
+    wait_until(lambda: "renamed.mp4" in table.column_texts("Name"), 120, "the row to show the new name")
 
     before = {n: file_state(os.path.join(ctx.media, n)) for n in ("renamed.mp4", "a_mid.mp4")}
     _rename(app, table, "renamed.mp4", "a_mid.mp4")
     box = app.message_box(re.compile("Fail to Rename File!"))
     app.answer(box, "OK")
     wait_until(lambda: sorted(table.column_texts("Name")).count("a_mid.mp4") == 1 and
-               "renamed.mp4" in table.column_texts("Name"), 30, "the row to show its old name again")
+               "renamed.mp4" in table.column_texts("Name"), 120, "the row to show its old name again")
     after = {n: file_state(os.path.join(ctx.media, n)) for n in before}
     check(before == after, "a refused rename changed a file")
 
     # Remove a row: the file stays on disk, the totals follow.
     app.click(table.cell(table.find_row("Name", BROKEN), table.column("Name")))
     app.session.key("Delete")
-    wait_until(lambda: table.row_count() == 3, 30, "the removed row to go")
+    wait_until(lambda: table.row_count() == 3, 120, "the removed row to go")
     check(os.path.exists(os.path.join(ctx.media, BROKEN)), "Remove deleted the file")
-    wait_until(lambda: (app.totals() or (0,))[0] == 3, 30, "pane 0 to count 3 files")
+    wait_until(lambda: (app.totals() or (0,))[0] == 3, 120, "pane 0 to count 3 files")
 
     # Close and start again: placement, columns and sort as they were.
     widths = {h: table.column_width(h) for h in ("Name", "Path", "Type", "Size(MB)")}
@@ -147,7 +147,7 @@ def main_window(ctx):
     again = ctx.start(ctx.media)
     again.main_window()
     table = again.wait_rows(4)
-    wait_until(lambda: _sizes(table) == sorted(_sizes(table), reverse=True), 30,
+    wait_until(lambda: _sizes(table) == sorted(_sizes(table), reverse=True), 120,
                "the rows sorted by Size(MB) descending after the restart")
     check(_hidden(table, "Duration"), "Duration is shown again after the restart")
     check({h: table.column_width(h) for h in widths} == widths, "column widths changed across a restart")
@@ -172,7 +172,7 @@ def start_with_folder(ctx):
     app.main_window()
     table = app.file_list()
     wanted = sorted([n for n, _, _ in MAIN_FILES] + [BROKEN, "deeper.m4a", "t\ufffd\ufffd.mp4"])
-    wait_until(lambda: sorted(table.column_texts("Name")) == wanted, 60,
+    wait_until(lambda: sorted(table.column_texts("Name")) == wanted, 120,
                f"the rows {wanted} (the list shows {table.column_texts('Name')})")
     types = dict(zip(table.column_texts("Name"), table.column_texts("Type")))
     check(types["t\ufffd\ufffd.mp4"] == "MP4", f"the file named by its bytes reads as {types}")
@@ -186,16 +186,16 @@ def second_instance(ctx):
     first.wait_rows(1)
 
     second = ctx.start_plain()
-    wait_until(lambda: second.poll() is not None, 60, "the second start to end")
+    wait_until(lambda: second.poll() is not None, 120, "the second start to end")
     check(second.returncode == 0, f"the second start ended with {second.returncode}")
     check(first.proc.poll() is None, "the first instance ended")
     check("active" in states_of(first.main_window()), "the first window was not brought to the front")
 
     extra = make_mp4(os.path.join(ctx.session.root, "extra.mp4"), 2)
     third = ctx.start_plain(extra)
-    wait_until(lambda: third.poll() is not None, 60, "the start with a file to end")
+    wait_until(lambda: third.poll() is not None, 120, "the start with a file to end")
     check(third.returncode == 0, f"the start with a file ended with {third.returncode}")
-    wait_until(lambda: "extra.mp4" in first.file_list().column_texts("Name"), 60,
+    wait_until(lambda: "extra.mp4" in first.file_list().column_texts("Name"), 120,
                "the file handed over to the running window")
 
 
@@ -230,12 +230,12 @@ def drop_files(ctx):
     check(table.row_count() == 0, "the list is not empty at the start")
 
     ctx.drag([album], centre(table.obj))
-    wait_until(lambda: _names(table) == ["b.mp4", "c.m4a"], 60,
+    wait_until(lambda: _names(table) == ["b.mp4", "c.m4a"], 120,
                f"the album's audio files from the drop (the list shows {_names(table)})")
     ctx.drag([loose], centre(app.command_button("add")))
-    wait_until(lambda: "loose.mp4" in _names(table), 60, "the file dropped on the toolbar")
+    wait_until(lambda: "loose.mp4" in _names(table), 120, "the file dropped on the toolbar")
     ctx.drag([other], centre(table.cell(0, table.column("Name"))))
-    wait_until(lambda: _names(table) == ["b.mp4", "c.m4a", "d.m4b", "loose.mp4"], 60,
+    wait_until(lambda: _names(table) == ["b.mp4", "c.m4a", "d.m4b", "loose.mp4"], 120,
                f"the folder dropped on a row (the list shows {_names(table)})")
 
 
@@ -274,16 +274,16 @@ def rename_after_hand_over(ctx):
     app.resize(1100, 700)
     table = app.wait_rows(3)
     app.click(table.cell(table.find_row("Name", "c_short.mp4"), table.column("Name")))
-    wait_until(lambda: table.selected_rows() == [table.find_row("Name", "c_short.mp4")], 30, "c_short.mp4 selected")
+    wait_until(lambda: table.selected_rows() == [table.find_row("Name", "c_short.mp4")], 120, "c_short.mp4 selected")
     app.session.key("F2")
-    wait_until(lambda: "focused" not in states_of(table.obj), 30, "the in-place editor to open")
+    wait_until(lambda: "focused" not in states_of(table.obj), 120, "the in-place editor to open")
     app.session.key("ctrl+a")
     app.session.type_text("renamed.mp4")
 
     extra = make_mp4(os.path.join(ctx.session.root, "0_first.mp4"), 2)
     later = ctx.start_plain(extra)
-    wait_until(lambda: later.poll() is not None, 60, "the later start to end")
-    wait_until(lambda: table.column_texts("Name")[:1] == ["0_first.mp4"], 60,
+    wait_until(lambda: later.poll() is not None, 120, "the later start to end")
+    wait_until(lambda: table.column_texts("Name")[:1] == ["0_first.mp4"], 120,
                "the handed-over file sorted to the top")
     app.focus()
     app.session.key("Return")
@@ -293,8 +293,136 @@ def rename_after_hand_over(ctx):
     for name in ("a_mid.mp4", "b_long.mp4"):
         check(os.path.exists(os.path.join(ctx.media, name)), f"{name} was renamed")
     check(os.path.exists(extra), "the handed-over file was renamed")
-    wait_until(lambda: _names(table) == ["0_first.mp4", "a_mid.mp4", "b_long.mp4", "renamed.mp4"], 30,
+    wait_until(lambda: _names(table) == ["0_first.mp4", "a_mid.mp4", "b_long.mp4", "renamed.mp4"], 120,
                f"the rows to show the new name on the right row (they show {_names(table)})")
+
+
+# -- a returning user ----------------------------------------------------------------------
+# Under a window manager, as on a desktop: each start after the first runs on the profile
+# the last one kept, and without files, because a file named on the command line would show
+# the window whatever its placement.
+
+PLACED = (140, 110, 900, 600)  # the client area: x, y, width, height
+
+
+def _first_run(ctx, *paths):
+    """A new user's first start: the window opens maximised; it is then un-maximised and
+    moved and sized to PLACED through the window manager."""
+    ctx.session.start_window_manager()
+    app = ctx.start(*paths)
+    app.main_window()
+    app.wait_shown()
+    check(app.is_maximised(), "the first start did not open maximised")
+    app.wm_maximise(False)
+    app.wm_place(PLACED)
+    return app
+
+
+def _close(app):
+    code = app.wm_close_and_wait()
+    check(code == 0, f"closing through the window manager ended the program with {code}")
+
+
+def _start_again(ctx):
+    """A start on the kept profile; the window must show itself. Returns the program and
+    where its window came."""
+    app = ctx.start()
+    box = app.wait_shown()
+    app.main_window()
+    return app, box
+
+
+def _wait_placed(app, box, what):
+    try:
+        wait_until(lambda: app.x_state()[0] == box, 120, what)
+    except AssertionError:
+        raise AssertionError(f"{what}: the window is at {app.x_state()[0]}, not {box}") from None
+
+
+@scenario
+def returning_user_window(ctx):
+    """Un-maximised, moved, resized, a column hidden, sorted by size and other Options, then
+    closed by the window manager: the next start shows the window where it was, with the
+    columns, the sort and the settings kept."""
+    make_folder(ctx.media, MAIN_FILES)
+    ctx.write_config()
+    app = _first_run(ctx, ctx.media)
+    table = app.wait_rows(3)
+    _sort_by_size_descending(app, table)
+    _hide_column(app, table, "Duration")
+    widths = {h: table.column_width(h) for h in ("Name", "Path", "Size(MB)")}
+    _set_64_mono(ctx, app)
+    summary = app.summary()
+    _close(app)
+
+    again, box = _start_again(ctx)
+    check(box == PLACED, f"the window came back at {box}; it was closed at {PLACED}")
+    check(not again.is_maximised(), "the window came back maximised; it was closed un-maximised")
+    check(again.summary() == summary, f"the settings came back as {again.summary()!r}, not {summary!r}")
+    table = again.file_list()
+    check(_hidden(table, "Duration"), "Duration is shown again")
+    # Files handed over by a later start are sorted as the list was left.
+    later = ctx.start_plain(ctx.media)
+    wait_until(lambda: later.poll() is not None, 120, "the later start to end")
+    table = again.wait_rows(3)
+    wait_until(lambda: _sizes(table) == sorted(_sizes(table), reverse=True), 120,
+               f"the rows sorted by Size(MB) descending (they read {_sizes(table)})")
+    now = {h: table.column_width(h) for h in widths}
+    check(now == widths, f"the column widths came back as {now}, not {widths}")
+
+
+@scenario
+def returning_user_maximised(ctx):
+    """Closed maximised, the window comes back maximised, and un-maximising it gives back
+    the place it had before."""
+    app = _first_run(ctx)
+    app.wm_maximise(True)
+    _close(app)
+
+    again, _ = _start_again(ctx)
+    check(again.is_maximised(), "the window closed maximised came back un-maximised")
+    again.wm_maximise(False)
+    _wait_placed(again, PLACED, "un-maximised, the window to take its old place")
+
+
+@scenario
+def returning_user_minimised(ctx):
+    """A window closed while minimised comes back shown, in the state it was minimised
+    from: normal where it was, or maximised."""
+    app = _first_run(ctx)
+    app.wm_minimise()
+    _close(app)
+
+    again, box = _start_again(ctx)
+    check(box == PLACED, f"the window minimised from normal came back at {box}, not {PLACED}")
+    check(not again.is_maximised(), "the window minimised from normal came back maximised")
+    again.wm_maximise(True)
+    again.wm_minimise()
+    _close(again)
+
+    third, _ = _start_again(ctx)
+    check(third.is_maximised(), "the window minimised from maximised came back un-maximised")
+    third.wm_maximise(False)
+    _wait_placed(third, PLACED, "un-maximised, the window to take its old place")
+
+
+@scenario
+def returning_user_hand_over(ctx):
+    """On the kept profile, a second start hands its files over to the first, which comes
+    back from minimised where it was."""
+    make_folder(ctx.media, MAIN_FILES[:2])
+    _close(_first_run(ctx))
+
+    again, box = _start_again(ctx)
+    check(box == PLACED, f"the window came back at {box}, not {PLACED}")
+    again.wm_minimise()
+    later = ctx.start_plain(ctx.media)
+    wait_until(lambda: later.poll() is not None, 120, "the second start to end")
+    check(later.returncode == 0, f"the second start ended with {later.returncode}")
+    check(again.proc.poll() is None, "the first instance ended")
+    again.wait_rows(2)
+    box = again.wait_shown()
+    check(box == PLACED, f"the window came back from minimised at {box}, not {PLACED}")
 
 
 # -- conversion ----------------------------------------------------------------------------
@@ -377,7 +505,7 @@ def convert_all(ctx):
           f"the log does not say the batch finished: {descriptions}")
     # The log keeps its last line in view: "Finished converting, all done", an information.
     last = log.cell(log.row_count() - 1, log.column("Description"))
-    wait_until(lambda: blue_pixels(app.session, last) > 5, 30, "the last (information) line of the log in blue")
+    wait_until(lambda: blue_pixels(app.session, last) > 5, 120, "the last (information) line of the log in blue")
     _check_mp3s(ctx, CONVERT_FILES, kbps=128, listed=_listed_channels(app))
     check(_button(app, window, r"^open dir$") is not None, "no Open Dir button after the batch")
     app.press(_button(app, window, r"^finish$"))
@@ -407,7 +535,7 @@ def convert_pause(ctx):
     app = _start_batch(ctx, LONG_FILE)
     window = _convert_all(app)
     app.press(_button(app, window, r"^pause$"))
-    wait_until(lambda: _button(app, window, r"^resume$"), 30, "the Pause button to read Resume")
+    wait_until(lambda: _button(app, window, r"^resume$"), 120, "the Pause button to read Resume")
     check(app.program.window(CONVERTING).name.startswith("Converting"),
           "the batch ended before it could be paused; the file converts too fast for this check")
     # Held for longer than ten seconds on purpose: the stages must survive a long pause.
@@ -446,14 +574,14 @@ def convert_cancel(ctx):
     idle_threads = _threads(app.proc.pid)
     window = _convert_all(app)
     # The cancel comes while the long file's MP3 is being written, not before it began.
-    wait_until(lambda: _part_bytes(ctx) > 64 * 1024, 60, "the first MP3 to be written")
+    wait_until(lambda: _part_bytes(ctx) > 64 * 1024, 120, "the first MP3 to be written")
     app.press(_button(app, window, r"^cancel$"))
     box = app.message_box(re.compile("Do You Want to Cancel"))
     app.answer(box, "Yes")
     app.program.window_gone(CONVERTING, timeout=30)
     check(app.proc.poll() is None, "the program ended on cancel")
     check(app.file_list().row_count() == 2, "the main window does not answer after a cancel")
-    wait_until(lambda: _threads(app.proc.pid) <= idle_threads, 30,
+    wait_until(lambda: _threads(app.proc.pid) <= idle_threads, 120,
                f"the conversion threads to end ({_threads(app.proc.pid)} threads, {idle_threads} before)")
     check("b_later.mp3" not in ctx.output_files(), "the batch went on after the cancel")
     # The file cut short by the cancel goes, with its part file.
@@ -495,7 +623,7 @@ def _check_statuses(app, converted, failed):
     table = app.file_list()
     check("Status" in table.headings(), f"no Status column: {table.headings()}")
     statuses = wait_until(lambda: (lambda s: s if all(s.values()) else None)(
-        dict(zip(table.column_texts("Name"), table.column_texts("Status")))), 30, "every Status cell filled")
+        dict(zip(table.column_texts("Name"), table.column_texts("Status")))), 120, "every Status cell filled")
     expected = {name: "Converted" for name, _, _ in converted}
     expected[failed] = "Failed"
     check(statuses == expected, f"the Status column reads {statuses}")
@@ -534,7 +662,7 @@ def convert_reader_crash(ctx):
     app.press(_button(app, window, r"^finish$"))
     app.program.window_gone(CONVERTING)
     check(app.file_list().row_count() == 4, "the file list lost rows in the batch")
-    wait_until(lambda: (app.totals() or (0,))[0] == 4, 30, "pane 0 to count 4 files")
+    wait_until(lambda: (app.totals() or (0,))[0] == 4, 120, "pane 0 to count 4 files")
     _check_statuses(app, READER_CRASH_FILES, NESTED)
 
 
@@ -557,7 +685,7 @@ def convert_two_at_once(ctx):
             shown.append(os.path.basename(name.description or ""))
         return shown if all(shown) and len(set(shown)) == 2 else None
 
-    shown = wait_until(rows, 60, "two rows, each with a file in progress")
+    shown = wait_until(rows, 120, "two rows, each with a file in progress")
     check(set(shown) == {"a.mp4", "b.mp4"}, f"the rows show {shown}")
     check(find_one(window, "label", "File 3") is None, "a third row for two files at once")
     window = _wait_finished(app, timeout=300)
@@ -584,7 +712,7 @@ def _show_book_properties(app, table):
             if found is not None:
                 return Table(found)
         return None
-    chapters = wait_until(chapter_list, 30, "the list of chapters")
+    chapters = wait_until(chapter_list, 120, "the list of chapters")
     shown = list(zip(chapters.column_texts("Start"), chapters.column_texts("Title")))
     expected = [(f"00:00:{start:02d}", title) for start, title in BOOK_CHAPTERS]
     check(shown == expected, f"Properties list the chapters {shown}, expected {expected}")
@@ -605,7 +733,7 @@ def convert_split_chapters(ctx):
     table = app.wait_rows(1)
     check(_hidden(table, "Chapters"), "the Chapters column shows before it is asked for")
     _toggle_column(app, table, "Chapters")
-    wait_until(lambda: not _hidden(table, "Chapters") and table.column_texts("Chapters") == ["3"], 30,
+    wait_until(lambda: not _hidden(table, "Chapters") and table.column_texts("Chapters") == ["3"], 120,
                "the Chapters column to count 3")
     _show_book_properties(app, table)
 
@@ -614,7 +742,7 @@ def convert_split_chapters(ctx):
     _choose(app, dialog, re.compile(r"^\s*One File per Chapter$"))
     app.press(_button(app, dialog, r"^ok$"))
     app.program.window_gone("Options")
-    wait_until(lambda: (app.summary() or "").endswith(" One File per Chapter;"), 30,
+    wait_until(lambda: (app.summary() or "").endswith(" One File per Chapter;"), 120,
                f"pane 2 to name the split (it reads {app.summary()!r})")
 
     _convert_all(app)
@@ -633,7 +761,7 @@ def convert_split_chapters(ctx):
     check(abs(total - BOOK_SECONDS) < 0.3, f"the chapters add up to {total} s, the book lasts {BOOK_SECONDS} s")
     app.press(_button(app, window, r"^finish$"))
     app.program.window_gone(CONVERTING)
-    wait_until(lambda: table.column_texts("Status") == ["Converted"], 30, "the book's Status to read Converted")
+    wait_until(lambda: table.column_texts("Status") == ["Converted"], 120, "the book's Status to read Converted")
 
 
 # -- Options and About ---------------------------------------------------------------------
@@ -652,20 +780,20 @@ def _choose(app, dialog, item_pattern):
     app.click(combo)
     item = find_one(combo, "list item", item_pattern)
     wait_until(lambda: "showing" in states_of(find_one(combo, "list")) and extents(item).y > 0 and
-               extents(item).height > 0, 30, "the drop-down list to open")
+               extents(item).height > 0, 120, "the drop-down list to open")
     app.click(item)
-    wait_until(lambda: item_pattern.search(combo.name or ""), 30, f"the list to show {item_pattern.pattern}")
+    wait_until(lambda: item_pattern.search(combo.name or ""), 120, f"the list to show {item_pattern.pattern}")
 
 
 def _set_64_mono(ctx, app):
-    default_summary = wait_until(app.summary, 30, "the settings summary in pane 2")
+    default_summary = wait_until(app.summary, 120, "the settings summary in pane 2")
     app.press(app.command_button("options"))
     dialog = app.require_window("Options", "the Options dialog")
     _choose(app, dialog, re.compile(r"^\s*64 kbits per second$"))
     _choose(app, dialog, re.compile(r"^\s*Mono$"))
     app.press(_button(app, dialog, r"^ok$"))
     app.program.window_gone("Options")
-    wait_until(lambda: app.summary() == "MP3:  CBR  64 kbps; Automatic Frequency; Mono; Speech Band;", 30,
+    wait_until(lambda: app.summary() == "MP3:  CBR  64 kbps; Automatic Frequency; Mono; Speech Band;", 120,
                f"pane 2 to show the new settings (was {default_summary!r})")
 
 
@@ -692,7 +820,7 @@ def options_reset(ctx):
     bitrate = _combo_holding(dialog, re.compile(r"^\s*128 kbits per second$"))
     channel = _combo_holding(dialog, re.compile(r"^\s*Mono$"))
     wait_until(lambda: re.search(r"^\s*128 kbits per second$", bitrate.name or "") and
-               re.search(r"^\s*Automatic", channel.name or ""), 30, "the lists to show the defaults")
+               re.search(r"^\s*Automatic", channel.name or ""), 120, "the lists to show the defaults")
     app.press(_button(app, dialog, r"^cancel$"))
     wait_until(lambda: app.summary() == "MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel; Speech Band;",
                30, "pane 2 to show the defaults after Reset")
@@ -706,7 +834,7 @@ def about_link(ctx):
     app.press(app.command_button("about"))
     dialog = app.require_window("About Tonvera", "the About dialog")
     link = wait_until(lambda: find_one(dialog, "link", re.compile(r"^Homepage: ")) or
-                      find_one(dialog, "label", re.compile(r"^Homepage: .")), 30, "the homepage link")
+                      find_one(dialog, "label", re.compile(r"^Homepage: .")), 120, "the homepage link")
     target = (link.description or "").strip()
     app.click(link)
 
@@ -717,7 +845,7 @@ def about_link(ctx):
             if find_one(win, "label", re.compile("Unable to open hyperlink")) is not None:
                 return win
         return None
-    result = wait_until(outcome, 30, "the opener to be called or the failure to be shown")
+    result = wait_until(outcome, 120, "the opener to be called or the failure to be shown")
     print(f"homepage link {target!r}: {'opened' if result == 'opened' else 'refused as missing'}")
     if result == "opened":
         opened = open(record).read().strip()

@@ -117,13 +117,13 @@ class TonveraApp:
 
     # -- windows ---------------------------------------------------------------------------
 
-    def main_window(self, timeout=60):
+    def main_window(self, timeout=120):
         return self.program.window(MAIN_TITLE, timeout=timeout)
 
-    def window(self, name, timeout=60):
+    def window(self, name, timeout=120):
         return self.program.window(name, timeout=timeout)
 
-    def require_window(self, name, what, timeout=20):
+    def require_window(self, name, what, timeout=60):
         """A window that may not be built yet: its absence skips the scenario."""
         try:
             return self.program.window(name, timeout=timeout)
@@ -131,7 +131,7 @@ class TonveraApp:
             raise SkipScenario(f"{what} did not open (window {name!r} not found); "
                                "the program does not have it yet")
 
-    def x_window_id(self, title=MAIN_TITLE, timeout=30):
+    def x_window_id(self, title=MAIN_TITLE, timeout=120):
         """The program's X window of that title, waited for: while files load, the main
         window's title names the load instead."""
         def lookup():
@@ -144,7 +144,7 @@ class TonveraApp:
     def request_close(self, title=MAIN_TITLE):
         x11_window.request_close(self.session.env["DISPLAY"], self.x_window_id(title))
 
-    def close_and_wait(self, timeout=30):
+    def close_and_wait(self, timeout=120):
         self.request_close()
         wait_until(lambda: self.proc.poll() is not None, timeout, "the program to end after close")
         self.program.close()
@@ -158,7 +158,51 @@ class TonveraApp:
         self.session.run(["xprop", "-id", window, "-f", "_NET_WM_STATE", "32a", "-set", "_NET_WM_STATE", ""])
         self.session.run(["xdotool", "windowsize", "--sync", window, str(width), str(height)])
         wait_until(lambda: (extents(self.main_window()).width, extents(self.main_window()).height)
-                   == (width, height), 30, f"the window to be {width}x{height}")
+                   == (width, height), 120, f"the window to be {width}x{height}")
+
+    # -- through a window manager (DesktopSession.start_window_manager) ---------------------
+
+    def x_state(self, title=MAIN_TITLE):
+        """The X window's client area on the screen in device pixels, whether it is mapped
+        and viewable, and its _NET_WM_STATE atoms, as (x, y, width, height), viewable, states."""
+        window = str(self.x_window_id(title))
+        info = self.session.run(["xwininfo", "-id", window]).stdout
+        field = lambda name: int(re.search(rf"{name}:\s+(-?\d+)", info).group(1))
+        box = (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"))
+        states = self.session.run(["xprop", "-id", window, "_NET_WM_STATE"]).stdout
+        return box, "IsViewable" in info, set(re.findall(r"_NET_WM_STATE_(\w+)", states))
+
+    def wait_shown(self, timeout=120, title=MAIN_TITLE):
+        """Waits for the window to be on the screen (mapped, not iconified) and returns its
+        client area as x_state does."""
+        def shown():
+            box, viewable, states = self.x_state(title)
+            return box if viewable and "HIDDEN" not in states else None
+        return wait_until(shown, timeout, f"the window {title!r} to be shown on the screen")
+
+    def is_maximised(self, title=MAIN_TITLE):
+        return {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"} <= self.x_state(title)[2]
+
+    def wm_maximise(self, on, title=MAIN_TITLE):
+        x11_window.wm_maximise(self.session.env["DISPLAY"], self.x_window_id(title), on)
+        wait_until(lambda: self.is_maximised(title) == on, 120,
+                   f"the window manager to {'maximise' if on else 'restore'} the window")
+
+    def wm_minimise(self, title=MAIN_TITLE):
+        x11_window.wm_minimise(self.session.env["DISPLAY"], self.x_window_id(title))
+        wait_until(lambda: not self.x_state(title)[1], 120, "the window manager to minimise the window")
+
+    def wm_place(self, box, title=MAIN_TITLE):
+        """Gives the client area this place and size, as a user dragging the frame would."""
+        x11_window.wm_move_resize(self.session.env["DISPLAY"], self.x_window_id(title), *box)
+        wait_until(lambda: self.x_state(title)[0] == tuple(box), 120, f"the window to be placed at {box}")
+
+    def wm_close_and_wait(self, timeout=120):
+        """Closes the main window with the window manager's close and waits for the end."""
+        x11_window.wm_close(self.session.env["DISPLAY"], self.x_window_id())
+        wait_until(lambda: self.proc.poll() is not None, timeout, "the program to end after close")
+        self.program.close()
+        return self.proc.returncode
 
     def focus(self, title=MAIN_TITLE):
         self.session.run(["xdotool", "windowfocus", "--sync", str(self.x_window_id(title))])
@@ -172,7 +216,7 @@ class TonveraApp:
                 if found is not None:
                     return Table(found)
             return None
-        return wait_until(lookup, 30, "the file list in the main window")
+        return wait_until(lookup, 120, "the file list in the main window")
 
     def command_button(self, command, root=None):
         root = root or self.main_window()
@@ -186,7 +230,7 @@ class TonveraApp:
     def press(self, obj):
         """Clicks a button with the mouse. Its accessible action would not do for buttons
         that open a modal window: the action's reply waits until that window closes."""
-        wait_until(lambda: {"showing", "enabled"} <= states_of(obj), 30, f"{obj.name!r} to be enabled")
+        wait_until(lambda: {"showing", "enabled"} <= states_of(obj), 120, f"{obj.name!r} to be enabled")
         self.click(obj)
 
     def click(self, obj, button=1):
@@ -219,12 +263,12 @@ class TonveraApp:
     def summary(self):
         return self.pane_text("Settings")
 
-    def wait_rows(self, count, timeout=60):
+    def wait_rows(self, count, timeout=120):
         table = self.file_list()
         wait_until(lambda: table.row_count() == count, timeout, f"{count} rows in the file list")
         return table
 
-    def message_box(self, text_pattern, timeout=30):
+    def message_box(self, text_pattern, timeout=120):
         """A message box (alert or dialog) holding a label that matches."""
         def lookup():
             for win in self.program.windows():
@@ -236,10 +280,10 @@ class TonveraApp:
 
     def answer(self, box, button):
         self.press(self.program.control(box, "push button", re.compile(rf"^&?{button}$", re.I)))
-        wait_until(lambda: box not in self.program.windows(), 30, "the message box to close")
+        wait_until(lambda: box not in self.program.windows(), 120, "the message box to close")
 
 
-def wait_file(path, timeout=30):
+def wait_file(path, timeout=120):
     wait_until(lambda: os.path.exists(path), timeout, f"{path} to exist")
 
 

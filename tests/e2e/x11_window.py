@@ -1,6 +1,7 @@
 """Asking an X window to close the way a window manager's close button does: a
-WM_DELETE_WINDOW client message. The scenarios run without a window manager, so
-nothing else would deliver it."""
+WM_DELETE_WINDOW client message. Most scenarios run without a window manager, so
+nothing else would deliver it. Where one runs, the requests a pager or a title bar makes
+go to it instead (close, maximise), and it acts on the window as for a user."""
 
 import ctypes
 import ctypes.util
@@ -13,6 +14,8 @@ _x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
 _x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
 _x11.XFlush.argtypes = [ctypes.c_void_p]
 _x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+_x11.XDefaultRootWindow.restype = ctypes.c_ulong
+_x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
 
 
 class _ClientMessage(ctypes.Structure):
@@ -27,9 +30,12 @@ class _Event(ctypes.Union):
 
 
 CLIENT_MESSAGE = 33
+SUBSTRUCTURE_NOTIFY_AND_REDIRECT = (1 << 19) | (1 << 20)
+# The source of a request in the EWMH messages: a pager, that is the user.
+SOURCE_PAGER = 2
 
 
-def request_close(display_name, window_id):
+def _send(display_name, window_id, message_type, data, to_root):
     display = _x11.XOpenDisplay(display_name.encode())
     if not display:
         raise RuntimeError(f"cannot open display {display_name}")
@@ -37,12 +43,43 @@ def request_close(display_name, window_id):
         event = _Event()
         event.client.type = CLIENT_MESSAGE
         event.client.window = window_id
-        event.client.message_type = _x11.XInternAtom(display, b"WM_PROTOCOLS", False)
+        event.client.message_type = _x11.XInternAtom(display, message_type, False)
         event.client.format = 32
-        event.client.data[0] = _x11.XInternAtom(display, b"WM_DELETE_WINDOW", False)
-        event.client.data[1] = 0  # CurrentTime
-        if not _x11.XSendEvent(display, window_id, False, 0, ctypes.byref(event)):
+        for i, value in enumerate(data):
+            event.client.data[i] = _x11.XInternAtom(display, value, False) if isinstance(value, bytes) else value
+        target, mask = (_x11.XDefaultRootWindow(display), SUBSTRUCTURE_NOTIFY_AND_REDIRECT) if to_root else (window_id, 0)
+        if not _x11.XSendEvent(display, target, False, mask, ctypes.byref(event)):
             raise RuntimeError("XSendEvent failed")
         _x11.XFlush(display)
     finally:
         _x11.XCloseDisplay(display)
+
+
+def request_close(display_name, window_id):
+    """WM_DELETE_WINDOW straight to the window (time: CurrentTime)."""
+    _send(display_name, window_id, b"WM_PROTOCOLS", [b"WM_DELETE_WINDOW", 0], to_root=False)
+
+
+def wm_close(display_name, window_id):
+    """Asks the window manager to close the window, as its close button does."""
+    _send(display_name, window_id, b"_NET_CLOSE_WINDOW", [0, SOURCE_PAGER], to_root=True)
+
+
+def wm_maximise(display_name, window_id, on):
+    """Asks the window manager to maximise the window, or to take it out of that state."""
+    _send(display_name, window_id, b"_NET_WM_STATE",
+          [1 if on else 0, b"_NET_WM_STATE_MAXIMIZED_VERT", b"_NET_WM_STATE_MAXIMIZED_HORZ", SOURCE_PAGER],
+          to_root=True)
+
+
+def wm_minimise(display_name, window_id):
+    """Asks the window manager to iconify the window (ICCCM WM_CHANGE_STATE, IconicState)."""
+    _send(display_name, window_id, b"WM_CHANGE_STATE", [3], to_root=True)
+
+
+def wm_move_resize(display_name, window_id, x, y, width, height):
+    """Asks the window manager to give the client area this place and size (static gravity:
+    the position is the client area's, not the frame's)."""
+    static_gravity, all_given, source = 10, 0xF << 8, SOURCE_PAGER << 12
+    _send(display_name, window_id, b"_NET_MOVERESIZE_WINDOW",
+          [static_gravity | all_given | source, x, y, width, height], to_root=True)
