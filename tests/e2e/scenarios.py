@@ -425,6 +425,23 @@ def returning_user_hand_over(ctx):
     check(box == PLACED, f"the window came back from minimised at {box}, not {PLACED}")
 
 
+@scenario
+def returning_user_at_2x(ctx):
+    """A window kept nearly as large as the screen at 1x comes back at 2x within the
+    screen, with room for its title bar, instead of twice the screen's size."""
+    app = _first_run(ctx)
+    kept = (10, 40, ctx.session.width - 20, ctx.session.height - 100)
+    app.wm_place(kept)
+    _close(app)
+
+    ctx.session.env["QT_SCALE_FACTOR"] = "2"
+    again, (x, y, width, height) = _start_again(ctx)
+    check(not again.is_maximised(), "the window came back maximised")
+    check(x >= 0 and y > 0 and x + width <= ctx.session.width and y + height <= ctx.session.height,
+          f"at 2x the window came back at {(x, y, width, height)}, beyond the "
+          f"{ctx.session.width}x{ctx.session.height} screen")
+
+
 # -- conversion ----------------------------------------------------------------------------
 
 CONVERTING = re.compile(r"^(Converting \d+/\d+|Finished Converting|Aborting, Please Wait\.\.\.)$")
