@@ -391,8 +391,13 @@ void CConvProgWindow::SetProgressBar(int id, int position)
 
 void CConvProgWindow::AddLogLine(const QString& text, int level)
 {
+    AddLogLine(text, level, QTime::currentTime());
+}
+
+void CConvProgWindow::AddLogLine(const QString& text, int level, const QTime& time)
+{
     ++g_logLines;
-    m_pendingLines.push_back({LogLineNumber(g_logLines), LogTimeOfDay(), text, level});
+    m_pendingLines.push_back({LogLineNumber(g_logLines), LogTimeOfDay(time), text, level});
     if (!m_flushQueued) {
         m_flushQueued = true;
         QMetaObject::invokeMethod(this, &CConvProgWindow::FlushLog, Qt::QueuedConnection);

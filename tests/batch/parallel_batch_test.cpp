@@ -1,3 +1,4 @@
+#include "batch/lane_view.h"
 #include "batch/parallel_batch.h"
 #include "batch/progress_controls.h"
 #include "batch/task_feed.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <cstdio>
@@ -351,6 +353,28 @@ TEST_F(ParallelBatchTest, NoToTheCancelQuestionLeavesThePauseAsItWas)
 // The threads wait at one start gate and are let go together, so their calls really
 // overlap: a counter read and written apart would hand some task out twice. How many
 // were taken is checked before a single index is looked at.
+// Beside other files, a file's lines wait for its end to be shown together, each with
+// the time it happened, not the time it was shown.
+TEST(LaneView, HeldLinesKeepTheTimeTheyHappened)
+{
+    using Clock = std::chrono::system_clock;
+    auto view = std::make_shared<RecorderView>();
+    LaneView lane(view, false);
+    const Clock::time_point before = Clock::now();
+    lane.AddLogLine("Start a new converting task.", LogInfo);
+    const Clock::time_point after = Clock::now();
+    while (Clock::now() <= after)
+        std::this_thread::yield();
+    EXPECT_TRUE(view->log.empty()) << "held until the file ends";
+
+    lane.TaskEnded();
+
+    ASSERT_EQ(view->log.size(), 1u);
+    EXPECT_EQ(view->log[0].text, "Start a new converting task.");
+    EXPECT_GE(view->log[0].when, before);
+    EXPECT_LE(view->log[0].when, after);
+}
+
 TEST(TaskFeed, HandsOutEveryTaskOnceAcrossThreadsUntilClosed)
 {
     constexpr size_t kTasks = 2000000;
