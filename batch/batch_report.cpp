@@ -38,10 +38,10 @@ void AddLogLines(BatchView& view, const std::vector<std::pair<std::string, int>>
 
 std::string FinishedText(const BatchOutcomes& outcomes)
 {
-    // Files left out before the batch began (unreadable ones) are named above this line;
-    // "all done" says that every conversion the batch began succeeded.
+    // The line agrees with the report above it: "all done" only when every file the
+    // batch was given was converted, the skipped ones (unreadable, never started) counted.
     const size_t converted = outcomes.Count(FileStatus::Converted);
-    if (outcomes.Count(FileStatus::Failed) == 0)
+    if (converted == outcomes.All().size())
         return "Finished converting, all done";
     return FormatText("Finished converting, %d of %d files converted", static_cast<int>(converted),
                       static_cast<int>(outcomes.All().size()));

@@ -23,7 +23,7 @@ void ConcludeNotStarted(const TaskFeed& feed, BatchOutcomes& outcomes, BatchView
 void AddLogLines(BatchView& view, const std::vector<std::pair<std::string, int>>& lines);
 
 // The last log line of a batch that ran to its end: "Finished converting, all done" when
-// no conversion failed, else how many of its files were converted.
+// every file was converted, else how many of its files were.
 std::string FinishedText(const BatchOutcomes& outcomes);
 
 // Whole seconds, INT_MAX for more than an int holds.

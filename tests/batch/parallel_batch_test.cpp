@@ -236,6 +236,23 @@ TEST_F(ParallelBatchTest, GoingOnAfterAFailureConvertsTheRestAndNamesWhatWasLeft
     }
 }
 
+// A file left out before the batch (unreadable) is no file converted: the closing line
+// agrees with the count above it instead of saying "all done".
+TEST_F(ParallelBatchTest, TheClosingLineCountsTheSkippedFiles)
+{
+    ParallelRun run(Tasks({Listed("a.mp4", 1.0), Listed("b.mp4", 1.0)}), 1);
+    run.batch->AddSkipped({dir / "notavideo.mp4", FileStatus::Skipped, "not an MP4 file"});
+
+    ASSERT_TRUE(run.RunToEnd());
+
+    EXPECT_FALSE(run.batch->Stopped());
+    EXPECT_EQ(run.view->Count("1 of 3 files were not converted."), 1u);
+    EXPECT_EQ(run.view->Count("Finished converting, all done"), 0u);
+    const std::vector<std::string> lines = run.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Finished converting, 2 of 3 files converted");
+}
+
 // A book split per chapter, one chapter failing: every text of the batch names the
 // chapter of the book, from the lanes and the log to the report at the end.
 TEST_F(ParallelBatchTest, TheChaptersOfABookAreNamedAsSuchFromTheLogToTheReport)
