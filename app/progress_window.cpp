@@ -590,6 +590,8 @@ void CConvProgWindow::OnAbortTimer()
     if (!m_batch->StopThreadsStep())
         return;
     m_abortTimer.stop();
+    // Every file hears how it ended before the window goes, those never started too.
+    m_batch->Conclude();
     done(0);
 }
 

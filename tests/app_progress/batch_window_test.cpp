@@ -167,6 +167,12 @@ TEST(ProgressWindow, CancelWaitsWithoutBlockingTheWindow)
     EXPECT_EQ(w.window->result(), 0);
     EXPECT_TRUE(PumpUntil([&] { return w.batch->ThreadsEnded(); }, 20000));
     EXPECT_FALSE(w.Logged("Finished converting, all done"));
+    // Each file heard how it ended before the window went, the one never started too.
+    std::map<std::string, std::string> ended;
+    for (const FileOutcome& outcome : w.outcomes)
+        ended[outcome.source] = std::string(FileStatusText(outcome.status)) + " (" + outcome.reason + ")";
+    EXPECT_EQ(ended, (std::map<std::string, std::string>{{w.dir / "long.mp4", "Skipped (cancelled)"},
+                                                         {w.dir / "b.mp4", "Skipped (cancelled)"}}));
 }
 
 void PressEnterAndEscape(QWidget* target)
