@@ -145,6 +145,7 @@ TEST(BatchBuilder, AFileListedAgainIsConvertedOnce)
                                                music + "link.mp4 = " + music + "song.mp4",
                                                music + "hard.mp4 = " + music + "song.mp4",
                                                missing + "../missing/gone.mp4 = " + missing + "gone.mp4"}));
+    ASSERT_EQ(repeated.size(), 5u);
     EXPECT_EQ(RepeatedSourceText(repeated[0]), music + "song.mp4 is listed twice: it is converted once.");
     EXPECT_EQ(RepeatedSourceText(repeated[2]),
               music + "link.mp4 is the same file as " + music + "song.mp4: it is converted once.");
