@@ -86,8 +86,10 @@ void ShowFileProperties(QWidget* parent, const ListedFile& file)
 {
     const std::string nativePath = NativePathOf(file);
     const QString path = QFile::decodeName(nativePath.c_str());
-    if (!file.chapters.empty()) {
-        ShowPropertiesWindow(parent, path, file.entry, file.chapters);
+    // Only our own window knows a book's chapters, and why a file cannot be read.
+    if (!file.chapters.empty() || file.entry.unreadable) {
+        const QString reason = file.entry.unreadable ? QString::fromStdString(UnreadableReason(file)) : QString();
+        ShowPropertiesWindow(parent, path, file.entry, file.chapters, reason);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(

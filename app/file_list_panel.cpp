@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -25,6 +26,8 @@ const char* const kRenameError = "Fail to Rename File!";
 const char* const kNotFoundQuestion = "File NOT Found!  Remove It from the List?";
 const char* const kNoApplication = "There is no application associated with the given file name extension.";
 const char* const kNotRegular = "Only regular files can be opened.";
+// The Status of a file that no batch can convert, before a batch says "Skipped".
+const char* const kUnreadableStatus = "Unreadable";
 
 } // namespace
 
@@ -162,9 +165,12 @@ void FileListPanel::AppendPendingRows()
             rows.push_back(FileRowData(row, entry, m_icons.ImageFor(row), unknownColor));
             m_pending.pop_front();
         }
-        if (m_list->AppendRows(std::move(rows)) < 0) {
-            for (FileEntry* entry : entries)
-                m_files.Remove(entry);
+        const int first = m_list->AppendRows(std::move(rows));
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (first < 0)
+                m_files.Remove(entries[i]);
+            else if (entries[i]->unreadable)
+                ShowListedStatus(first + int(i), *m_files.Find(entries[i]));
         }
         emit TotalsChanged();
     }
@@ -204,9 +210,26 @@ void FileListPanel::FinishLoad()
         ShowMessageBox(kLoadError, MB_OK | MB_ICONERROR);
 }
 
-void FileListPanel::BeginOutcomes()
+void FileListPanel::BeginOutcomes(const std::vector<ListedFile>& files)
 {
     m_books.Clear();
+    if (!m_list)
+        return;
+    std::unordered_set<std::string> taken;
+    for (const ListedFile& file : files)
+        taken.insert(NativePathOf(file));
+    for (int row = 0; row < m_list->GetItemCount(); ++row) {
+        const ListedFile* file = m_files.Find(RowEntry(*m_list, m_files, row));
+        if (file && taken.count(NativePathOf(*file)))
+            ShowListedStatus(row, *file);
+    }
+}
+
+void FileListPanel::ShowListedStatus(int row, const ListedFile& file)
+{
+    const bool unreadable = file.entry.unreadable != 0;
+    m_list->SetCellText(row, kStatusColumn, unreadable ? QString::fromLatin1(kUnreadableStatus) : QString());
+    m_list->SetCellTip(row, kStatusColumn, unreadable ? QString::fromStdString(UnreadableReason(file)) : QString());
 }
 
 void FileListPanel::ShowOutcome(const FileOutcome& chapterOrFile)

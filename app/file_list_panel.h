@@ -47,8 +47,9 @@ public:
     void RemoveSelected();
     void SelectAll();
     std::vector<ListedFile> Files(bool selectedOnly) const;
-    // A batch begins: the Status cells it fills start from its own outcomes.
-    void BeginOutcomes();
+    // A batch of these files begins: the Status cells it fills start from its own
+    // outcomes, and the rows of the files it takes show no status of an earlier batch.
+    void BeginOutcomes(const std::vector<ListedFile>& files);
     // The Status cell of every row that lists the source, with the reason as its tooltip;
     // a book split per chapter shows what the batch made of the whole book so far.
     void ShowOutcome(const FileOutcome& outcome);
@@ -78,6 +79,9 @@ private:
     void FinishLoad();
     void ConnectSelection();
     void RecolourUnknownTypes();
+    // The Status a row has before any batch: empty, or for a file that cannot be read
+    // "Unreadable" with the reason as its tooltip.
+    void ShowListedStatus(int row, const ListedFile& file);
     void OnCellEdited(int row, int column);
     void RenameRow(FileEntry* entry, const QString& oldName, const QString& newName);
     // The record of the first selected row, or null.

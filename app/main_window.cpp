@@ -385,7 +385,7 @@ void CKIRODlg::ConvertFiles(bool selectedOnly)
             CreateFolderTree(OutputFolderOf(g_settings.DesDir));
         return;
     }
-    panel->BeginOutcomes();
+    panel->BeginOutcomes(files);
     RunConversion(this, files, g_settings, [this](const FileOutcome& outcome) { panel->ShowOutcome(outcome); });
 }
 

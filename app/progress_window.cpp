@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <map>
 #include <thread>
 
 namespace {
@@ -394,8 +395,13 @@ void CConvProgWindow::SetProgressBar(int id, int position)
 
 void CConvProgWindow::AddLogLine(const QString& text, int level)
 {
+    AddLogLine(text, level, QTime::currentTime());
+}
+
+void CConvProgWindow::AddLogLine(const QString& text, int level, const QTime& time)
+{
     ++g_logLines;
-    m_pendingLines.push_back({LogLineNumber(g_logLines), LogTimeOfDay(), text, level});
+    m_pendingLines.push_back({LogLineNumber(g_logLines), LogTimeOfDay(time), text, level});
     if (!m_flushQueued) {
         m_flushQueued = true;
         QMetaObject::invokeMethod(this, &CConvProgWindow::FlushLog, Qt::QueuedConnection);
@@ -588,6 +594,8 @@ void CConvProgWindow::OnAbortTimer()
     if (!m_batch->StopThreadsStep())
         return;
     m_abortTimer.stop();
+    // Every file hears how it ended before the window goes, those never started too.
+    m_batch->Conclude();
     done(0);
 }
 
@@ -611,17 +619,44 @@ bool CConvProgWindow::eventFilter(QObject* watched, QEvent* event)
     return CResizeDlg::eventFilter(watched, event);
 }
 
+namespace {
+
+// The outcome of a file reaches each other path it was listed by too, so every row that
+// lists it shows what became of it (rows listing it by the same path get it anyway).
+std::function<void(const FileOutcome&)> WithRepeatedSources(const std::function<void(const FileOutcome&)>& fileEnded,
+                                                            const std::vector<RepeatedSource>& repeated)
+{
+    std::multimap<std::string, std::string> otherPaths;
+    for (const RepeatedSource& file : repeated) {
+        if (file.source != file.sameAs)
+            otherPaths.emplace(file.sameAs, file.source);
+    }
+    if (!fileEnded || otherPaths.empty())
+        return fileEnded;
+    return [fileEnded, otherPaths](const FileOutcome& outcome) {
+        fileEnded(outcome);
+        const auto [begin, end] = otherPaths.equal_range(outcome.source);
+        for (auto it = begin; it != end; ++it) {
+            FileOutcome same = outcome;
+            same.source = it->second;
+            fileEnded(same);
+        }
+    };
+}
+
+} // namespace
+
 int RunConversion(QWidget* parent, const std::vector<ListedFile>& files, const EncoderSettings& settings,
                   const std::function<void(const FileOutcome&)>& fileEnded)
 {
     std::vector<FileOutcome> unreadable;
     for (const ListedFile& file : files) {
         if (file.entry.unreadable)
-            unreadable.push_back({file.folder + file.name, FileStatus::Skipped,
-                                  file.unreadableReason.empty() ? "cannot be read" : file.unreadableReason});
+            unreadable.push_back({file.folder + file.name, FileStatus::Skipped, UnreadableReason(file)});
     }
     std::vector<ExistingMp3> existing;
-    std::vector<CConversionTask> tasks = BuildTasks(files, settings, &existing);
+    std::vector<RepeatedSource> repeated;
+    std::vector<CConversionTask> tasks = BuildTasks(files, settings, &existing, &repeated);
     if (tasks.empty()) {
         for (const FileOutcome& outcome : unreadable) {
             if (fileEnded)
@@ -641,7 +676,9 @@ int RunConversion(QWidget* parent, const std::vector<ListedFile>& files, const E
     // Posted now, so the log opens with them once the window runs.
     for (const ExistingMp3& mp3 : existing)
         batch->Lane(0).PostLog("Skipped " + mp3.caption + ": its MP3 " + mp3.destination + " exists already.", LogInfo);
+    for (const RepeatedSource& file : repeated)
+        batch->Lane(0).PostLog(RepeatedSourceText(file), LogInfo);
     window.SetBatch(batch, settings.DesDir);
-    window.SetFileEndedHandler(fileEnded);
+    window.SetFileEndedHandler(WithRepeatedSources(fileEnded, repeated));
     return window.DoModal();
 }

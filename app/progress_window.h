@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTime>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -43,6 +44,8 @@ public:
     void SetControlText(int id, const QString& text);
     void SetProgressBar(int id, int position);
     void AddLogLine(const QString& text, int level);
+    // A line that happened at `time` of the day, shown now.
+    void AddLogLine(const QString& text, int level, const QTime& time);
     void SetCaption(const QString& text);
     void SetButtonText(int id, const QString& text);
     void EnableButton(int id, bool enabled);

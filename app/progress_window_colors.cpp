@@ -49,8 +49,7 @@ QString LogLineNumber(int number)
     return QString::asprintf("%03d ", number);
 }
 
-QString LogTimeOfDay()
+QString LogTimeOfDay(const QTime& time)
 {
-    const QTime now = QTime::currentTime();
-    return QString::asprintf("%02d:%02d:%02d", now.hour(), now.minute(), now.second());
+    return QString::asprintf("%02d:%02d:%02d", time.hour(), time.minute(), time.second());
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QPalette;
+class QTime;
 
 // The log's colours, taken from the palette: in a light palette they are the classic
 // ones (blue information, dark red warnings, red errors, every other row a light
@@ -22,5 +23,5 @@ LogColors LogColorsFor(const QPalette& palette);
 // "%03d " of the line number, with its trailing blank.
 QString LogLineNumber(int number);
 
-// "%02d:%02d:%02d" of the local time; a part that cannot be told shows as -1.
-QString LogTimeOfDay();
+// "%02d:%02d:%02d" of a local time of day; a part that cannot be told shows as -1.
+QString LogTimeOfDay(const QTime& time);

@@ -48,10 +48,12 @@ QString TimeText(const QDateTime& time)
     return time.isValid() ? QLocale().toString(time, QLocale::LongFormat) : QString();
 }
 
-void AddAudioRows(QFormLayout* form, const FileEntry& entry)
+void AddAudioRows(QFormLayout* form, const FileEntry& entry, const QString& unreadableReason)
 {
     if (entry.unreadable) {
         AddRow(form, QStringLiteral("Audio"), QString::fromLatin1(kUnknownTypeText));
+        if (!unreadableReason.isEmpty())
+            AddRow(form, QStringLiteral("Reason"), unreadableReason);
         return;
     }
     AddRow(form, QStringLiteral("Duration"), QString::fromStdString(DurationText(entry.durationSec)));
@@ -106,14 +108,14 @@ QString ChapterStartText(uint64_t startFrame, uint32_t sampleRate)
 }
 
 void ShowPropertiesWindow(QWidget* parent, const QString& path, const FileEntry& entry,
-                          const std::vector<reader::Chapter>& chapters)
+                          const std::vector<reader::Chapter>& chapters, const QString& unreadableReason)
 {
-    QDialog* dialog = MakePropertiesWindow(parent, path, entry, chapters);
+    QDialog* dialog = MakePropertiesWindow(parent, path, entry, chapters, unreadableReason);
     dialog->show();
 }
 
 QDialog* MakePropertiesWindow(QWidget* parent, const QString& path, const FileEntry& entry,
-                              const std::vector<reader::Chapter>& chapters)
+                              const std::vector<reader::Chapter>& chapters, const QString& unreadableReason)
 {
     const QFileInfo info(path);
     auto* dialog = new QDialog(parent);
@@ -134,7 +136,7 @@ QDialog* MakePropertiesWindow(QWidget* parent, const QString& path, const FileEn
     } else {
         AddRow(form, QStringLiteral("Size"), QStringLiteral("File not found"));
     }
-    AddAudioRows(form, entry);
+    AddAudioRows(form, entry, unreadableReason);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     buttons->button(QDialogButtonBox::Close)->setAccessibleName(QStringLiteral("Close"));

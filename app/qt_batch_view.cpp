@@ -3,6 +3,7 @@
 #include "app/progress_window.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QThread>
 
 namespace {
@@ -35,6 +36,14 @@ void QtBatchView::SetProgressBar(int id, int position)
 void QtBatchView::AddLogLine(const std::string& text, int level)
 {
     Deliver([text = Text(text), level](CConvProgWindow& w) { w.AddLogLine(text, level); });
+}
+
+void QtBatchView::AddLogLineAt(const std::string& text, int level, std::chrono::system_clock::time_point when)
+{
+    const QTime time = QDateTime::fromMSecsSinceEpoch(
+                           std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count())
+                           .time();
+    Deliver([text = Text(text), level, time](CConvProgWindow& w) { w.AddLogLine(text, level, time); });
 }
 
 void QtBatchView::SetCaption(const std::string& text)

@@ -24,6 +24,7 @@ public:
     void SetControlText(int id, const std::string& text) override;
     void SetProgressBar(int id, int position) override;
     void AddLogLine(const std::string& text, int level) override;
+    void AddLogLineAt(const std::string& text, int level, std::chrono::system_clock::time_point when) override;
     void SetCaption(const std::string& text) override;
     void SetButtonText(int id, const std::string& text) override;
     void EnableButton(int id, bool enabled) override;

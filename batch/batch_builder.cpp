@@ -2,8 +2,23 @@
 
 #include "batch/chapter_parts.h"
 #include "batch/source_caption.h"
+#include "platform/file_identity.h"
 #include "platform/folders.h"
 #include "platform/known_folders.h"
+
+#include <filesystem>
+#include <unordered_map>
+
+std::string RepeatedSourceText(const RepeatedSource& file)
+{
+    return file.source == file.sameAs ? file.source + " is listed twice: it is converted once."
+                                      : file.source + " is the same file as " + file.sameAs + ": it is converted once.";
+}
+
+std::string UnreadableReason(const ListedFile& file)
+{
+    return file.unreadableReason.empty() ? "cannot be read" : file.unreadableReason;
+}
 
 std::string OutputFolderOf(const std::string& desDir)
 {
@@ -53,6 +68,17 @@ CConversionTask TaskOf(const ListedFile& file, const EncoderSettings& settings, 
     return task;
 }
 
+// One text per file on the disk: its identity, or for a file that cannot be looked at
+// (it fails later, as a task) its absolute path with "." and ".." worked out.
+std::string SameFileKey(const std::string& path)
+{
+    if (const std::optional<FileIdentity> identity = IdentityOf(path))
+        return std::to_string(identity->device) + ":" + std::to_string(identity->inode);
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
+}
+
 uint64_t FramesOf(const FileEntry& entry)
 {
     return entry.channels == 0 ? 0 : entry.totalSamples / entry.channels;
@@ -100,15 +126,24 @@ std::string DestinationOf(const ListedFile& file, const EncoderSettings& setting
 }
 
 std::vector<CConversionTask> BuildTasks(const std::vector<ListedFile>& files, const EncoderSettings& settings,
-                                        std::vector<ExistingMp3>* existing)
+                                        std::vector<ExistingMp3>* existing, std::vector<RepeatedSource>* repeated)
 {
     const std::string folder = OutputFolderOf(settings.DesDir);
     if (!IsFolder(folder))
         CreateFolderTree(folder);
     std::vector<CConversionTask> tasks;
+    // Each file on the disk, with the source that converts it.
+    std::unordered_map<std::string, std::string> sources;
     for (const ListedFile& file : files) {
         if (file.entry.unreadable)
             continue;
+        const std::string source = file.folder + file.name;
+        const auto [first, isNew] = sources.emplace(SameFileKey(source), source);
+        if (!isNew) {
+            if (repeated)
+                repeated->push_back({source, first->second});
+            continue;
+        }
         if (settings.SplitChapters && !file.chapters.empty()) {
             AddChapters(file, settings, tasks, existing);
             continue;

@@ -21,6 +21,9 @@ struct ListedFile {
     std::vector<reader::Chapter> chapters = {};
 };
 
+// Why a listed file that cannot be read is left out of every batch.
+std::string UnreadableReason(const ListedFile& file);
+
 // The folder the MP3 files go to: desDir with a final "/" (added when missing), or the
 // default output folder when desDir is empty.
 std::string OutputFolderOf(const std::string& desDir);
@@ -42,15 +45,27 @@ struct ExistingMp3 {
     std::string destination;
 };
 
+// A listed file that is a source the batch converts already: the same file on the disk,
+// whether listed by the same path or by another (a link, "./", a hard link).
+struct RepeatedSource {
+    std::string source;
+    std::string sameAs; // the source of the file's task, listed before it
+};
+
+// Says that a file listed again is converted once.
+std::string RepeatedSourceText(const RepeatedSource& file);
+
 // Creates the output folder (OutputFolderOf) and the subfolders the files need when they
 // are missing (a failure shows later, per task), then makes the tasks of the readable
 // files, in order: one per file, or, when the settings split books per chapter, one per
 // chapter of a book with chapters. The chapters of a book go into a folder named after
 // it (BookFolderName) where its MP3 would go, each as ChapterFileName. When the settings
 // skip existing MP3s, a task whose MP3 already exists at its destination is left out and
-// appended to `existing` (when given) instead.
+// appended to `existing` (when given) instead. A file listed again is converted once:
+// the later listings get no task and are appended to `repeated` (when given).
 std::vector<CConversionTask> BuildTasks(const std::vector<ListedFile>& files, const EncoderSettings& settings,
-                                        std::vector<ExistingMp3>* existing = nullptr);
+                                        std::vector<ExistingMp3>* existing = nullptr,
+                                        std::vector<RepeatedSource>* repeated = nullptr);
 
 // BuildTasks, appended to the batch's tasks and added up in m_overallTotal. Returns the
 // number of tasks appended.

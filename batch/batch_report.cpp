@@ -30,6 +30,15 @@ void ConcludeNotStarted(const TaskFeed& feed, BatchOutcomes& outcomes, BatchView
     }
 }
 
+void ConcludeCancelled(const TaskFeed& feed, BatchOutcomes& outcomes, BatchView& view)
+{
+    for (size_t index = feed.HandedOut(); index < feed.Size(); ++index) {
+        FileOutcome outcome = OutcomeOf(feed.Task(index), FileStatus::Skipped, kCancelledReason);
+        view.FileEnded(outcome);
+        outcomes.Add(std::move(outcome));
+    }
+}
+
 void AddLogLines(BatchView& view, const std::vector<std::pair<std::string, int>>& lines)
 {
     for (const auto& [text, level] : lines)
@@ -38,10 +47,10 @@ void AddLogLines(BatchView& view, const std::vector<std::pair<std::string, int>>
 
 std::string FinishedText(const BatchOutcomes& outcomes)
 {
-    // Files left out before the batch began (unreadable ones) are named above this line;
-    // "all done" says that every conversion the batch began succeeded.
+    // The line agrees with the report above it: "all done" only when every file the
+    // batch was given was converted, the skipped ones (unreadable, never started) counted.
     const size_t converted = outcomes.Count(FileStatus::Converted);
-    if (outcomes.Count(FileStatus::Failed) == 0)
+    if (converted == outcomes.All().size())
         return "Finished converting, all done";
     return FormatText("Finished converting, %d of %d files converted", static_cast<int>(converted),
                       static_cast<int>(outcomes.All().size()));
@@ -56,6 +65,14 @@ void ShowPercent(BatchView& view, const FigureRow& row, float percent)
 {
     view.SetControlText(row.percent, FormatText("%5.2lf%%", static_cast<double>(percent)));
     view.SetProgressBar(row.bar, static_cast<int>(percent));
+}
+
+void ShowFileStart(BatchView& view)
+{
+    ShowPercent(view, kFileFigures, 0.0f);
+    view.SetControlText(IDC_FILE_ELAPSED, FormatHms(0));
+    view.SetControlText(IDC_FILE_LEFT, FormatHms(0));
+    view.SetControlText(IDC_FILE_SPEED, FormatText(" %5.2fx", 0.0));
 }
 
 void ShowTimes(BatchView& view, const FigureRow& row, float percent, float elapsedSecs, float audioSecs)

@@ -20,10 +20,15 @@ std::string TotalTimeText(float elapsedSecs, float audioSecs);
 // skipped, in the outcomes and on the view.
 void ConcludeNotStarted(const TaskFeed& feed, BatchOutcomes& outcomes, BatchView& view);
 
+// Window thread, once a cancel stopped every worker: each task never handed out is
+// skipped as cancelled, in the outcomes and on the view. The tasks handed out end as
+// their workers ended them.
+void ConcludeCancelled(const TaskFeed& feed, BatchOutcomes& outcomes, BatchView& view);
+
 void AddLogLines(BatchView& view, const std::vector<std::pair<std::string, int>>& lines);
 
 // The last log line of a batch that ran to its end: "Finished converting, all done" when
-// no conversion failed, else how many of its files were converted.
+// every file was converted, else how many of its files were.
 std::string FinishedText(const BatchOutcomes& outcomes);
 
 // Whole seconds, INT_MAX for more than an int holds.
@@ -42,6 +47,9 @@ constexpr FigureRow kOverallFigures{IDC_OVERALL_PERCENT, IDC_OVERALL_BAR, IDC_OV
 
 // A row's percentage, as text and on its bar.
 void ShowPercent(BatchView& view, const FigureRow& row, float percent);
+
+// The file's row as a file starts: nothing done, no time spent, no speed.
+void ShowFileStart(BatchView& view);
 
 // A row's time elapsed, the time left at that pace (unless nothing is done yet) and the
 // speed, for elapsedSecs of wall time that encoded audioSecs of sound.

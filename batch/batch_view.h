@@ -1,6 +1,7 @@
 #pragma once
 #include "batch/file_outcome.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,13 @@ public:
     virtual void SetControlText(int id, const std::string& text) = 0;
     virtual void SetProgressBar(int id, int position) = 0;
     virtual void AddLogLine(const std::string& text, int level) = 0;
+    // A line that happened at `when` and is shown only now (a file's lines beside other
+    // files are held until it ends). A view that shows no time adds it as any other.
+    virtual void AddLogLineAt(const std::string& text, int level, std::chrono::system_clock::time_point when)
+    {
+        (void)when;
+        AddLogLine(text, level);
+    }
     virtual void SetCaption(const std::string& text) = 0;
     virtual void SetButtonText(int id, const std::string& text) = 0;
     virtual void EnableButton(int id, bool enabled) = 0;

@@ -114,6 +114,7 @@ CConvProg::EndedTask CConvProg::RunTask(size_t index)
     const std::string source = SourceCaption(*task);
     m_view->SetControlText(IDC_SOURCE, source);
     m_view->SetControlText(IDC_DESTINATION, task->m_destination);
+    m_target->Post(Message{WM_CONV_FILE_STARTED, 0, 0});
     PostLog("Start a new converting task.", LogInfo);
     PostLog("Source:  " + source + ".", LogInfo);
     PostLog("Destination: " + task->m_destination + ".", LogInfo);
@@ -270,6 +271,9 @@ void CConvProg::HandleMessage(Message& msg)
     case WM_CONV_STOPPED:
         OnBatchStopped();
         break;
+    case WM_CONV_FILE_STARTED:
+        OnFileStarted();
+        break;
     case WM_CONV_TASK_ENDED:
         if (auto ended = std::any_cast<EndedTask>(&msg.lParam))
             OnTaskEnded(static_cast<size_t>(MessageInt(msg.wParam)), *ended);
@@ -352,6 +356,9 @@ void CConvProg::EndUnreportedTask()
 
 void CConvProg::OnTaskEnded(size_t index, EndedTask ended)
 {
+    // A task's end that EndUnreportedTask took already may still arrive as a message.
+    if (m_lastEnded == index)
+        return;
     m_lastEnded = index;
     const CConversionTask& task = m_feed->Task(index);
     const TaskEnd end = ended.end;
@@ -388,6 +395,11 @@ void CConvProg::OnBatchStopped()
     if (m_feed)
         ConcludeNotStarted(*m_feed, *m_outcomes, *m_view);
     ShowBatchEnd(*m_view, *m_outcomes, true);
+}
+
+void CConvProg::OnFileStarted()
+{
+    ShowFileStart(*m_view);
 }
 
 bool CConvProg::TogglePause()

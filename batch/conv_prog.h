@@ -22,6 +22,10 @@ constexpr uint32_t WM_CONV_STOPPED = 1130;
 // how it ended (an EndedTask); the window thread adds the verdict of a task that did not
 // convert, so a task's end and its verdict are shown together or not at all.
 constexpr uint32_t WM_CONV_TASK_ENDED = 1131;
+// Posted by the batch worker as each task's stages are about to start: the file's figures
+// start again from nothing, so a file that fails before its first progress report is not
+// shown with the figures of the file before it.
+constexpr uint32_t WM_CONV_FILE_STARTED = 1133;
 
 // The batch controller: the non-visual half of the progress window. It runs the tasks
 // one after another on a worker thread, prepares each destination, frames each task in
@@ -80,6 +84,7 @@ public:
     void OnLogMessage(const std::string& text, int level);
     void OnBatchDone();
     void OnBatchStopped();
+    void OnFileStarted();
 
     // The pause button while the batch runs; false (nothing done) once it has stopped.
     bool TogglePause();

@@ -23,7 +23,7 @@ void LaneView::AddLogLine(const std::string& text, int level)
     if (m_alone)
         m_view->AddLogLine(text, level);
     else
-        m_held.emplace_back(text, level);
+        m_held.push_back({text, level, std::chrono::system_clock::now()});
 }
 
 void LaneView::SetCaption(const std::string& text)
@@ -51,8 +51,8 @@ void LaneView::EndDialog(int)
 
 void LaneView::TaskEnded()
 {
-    for (const auto& [text, level] : m_held)
-        m_view->AddLogLine(text, level);
+    for (const HeldLine& line : m_held)
+        m_view->AddLogLineAt(line.text, line.level, line.when);
     m_held.clear();
     m_view->TaskEnded();
 }

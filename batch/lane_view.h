@@ -1,6 +1,7 @@
 #pragma once
 #include "batch/batch_view.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -9,10 +10,11 @@
 // What one lane of a parallel batch shows on the batch's view. A lane alone passes
 // everything on but the buttons, the timer and the closing of the view, which the batch
 // looks after. Beside other lanes it holds its log lines until its task ended and then
-// adds them together, so the log of each file stays in one piece, and leaves its figures
-// and caption out: the batch shows the sums of all lanes. The source and destination
-// shown are those of the file started last. Converted MP3s are passed on as they are
-// completed, from the lane's worker, and each file's outcome as its task ends.
+// adds them together, each with the time it happened, so the log of each file stays in
+// one piece, and leaves its figures and caption out: the batch shows the sums of all
+// lanes. The source and destination shown are those of the file started last. Converted
+// MP3s are passed on as they are completed, from the lane's worker, and each file's
+// outcome as its task ends.
 class LaneView final : public BatchView {
 public:
     LaneView(std::shared_ptr<BatchView> view, bool alone);
@@ -32,5 +34,10 @@ public:
 private:
     const std::shared_ptr<BatchView> m_view;
     const bool m_alone;
-    std::vector<std::pair<std::string, int>> m_held;
+    struct HeldLine {
+        std::string text;
+        int level;
+        std::chrono::system_clock::time_point when;
+    };
+    std::vector<HeldLine> m_held;
 };

@@ -193,14 +193,15 @@ void ParallelBatch::Conclude()
     for (const auto& laneView : m_laneViews)
         laneView->TaskEnded();
     m_concluded = true;
-    if (m_cancelled)
+    if (m_cancelled) {
+        // The view hears of every file, as after a stop; the window is closing, so
+        // no closing lines are written.
+        ConcludeCancelled(*m_feed, *m_outcomes, *m_view);
+        ReportSkipped();
         return;
-    ConcludeNotStarted(*m_feed, *m_outcomes, *m_view);
-    for (FileOutcome& outcome : m_skipped) {
-        m_view->FileEnded(outcome);
-        m_outcomes->Add(std::move(outcome));
     }
-    m_skipped.clear();
+    ConcludeNotStarted(*m_feed, *m_outcomes, *m_view);
+    ReportSkipped();
     // A lane closes the feed when a failure stops it.
     if (m_feed->Closed()) {
         m_stopped = true;
@@ -208,6 +209,15 @@ void ParallelBatch::Conclude()
         return;
     }
     ConcludeFinished();
+}
+
+void ParallelBatch::ReportSkipped()
+{
+    for (FileOutcome& outcome : m_skipped) {
+        m_view->FileEnded(outcome);
+        m_outcomes->Add(std::move(outcome));
+    }
+    m_skipped.clear();
 }
 
 void ParallelBatch::ConcludeFinished()

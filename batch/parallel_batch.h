@@ -61,7 +61,8 @@ public:
 
     // Window thread, once the lanes ended or were stopped and every message was handled:
     // the lines the lanes still hold, then the total time, each file that failed or was
-    // skipped, and the end of the batch on the view.
+    // skipped, and the end of the batch on the view. After a cancel, only each file's
+    // outcome: those never started are skipped as cancelled.
     void Conclude();
 
     // Started, not concluded and not cancelled.
@@ -76,6 +77,8 @@ public:
 
 private:
     void ConcludeFinished();
+    // The files that got no task, with their reasons, to the view and the outcomes.
+    void ReportSkipped();
     void SetPaused(bool paused);
     // Yes to the cancel question: no lane starts another file, each stops its own.
     void AbortLanes();

@@ -144,9 +144,13 @@ int Convert(const CliOptions& options, const std::vector<ListedFile>& files, con
     look.separator = options.nul ? '\0' : '\n';
     auto view = std::make_shared<TerminalView>(look);
     std::vector<ExistingMp3> existing;
-    std::vector<CConversionTask> tasks = BuildTasks(files, g_settings, &existing);
-    if (!options.quiet)
+    std::vector<RepeatedSource> repeated;
+    std::vector<CConversionTask> tasks = BuildTasks(files, g_settings, &existing, &repeated);
+    if (!options.quiet) {
         LogExisting(existing);
+        for (const RepeatedSource& file : repeated)
+            std::fprintf(stderr, "tonvera-cli: %s\n", RepeatedSourceText(file).c_str());
+    }
     if (tasks.empty() && existing.empty()) {
         std::fprintf(stderr, "tonvera-cli: no readable file to convert\n");
         return kUsage;

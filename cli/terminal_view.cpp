@@ -20,12 +20,12 @@ const char* LevelColour(int level)
     }
 }
 
-std::string TimeOfDay()
+std::string TimeOfDay(std::chrono::system_clock::time_point when)
 {
     // Called under the view's lock, and nothing else in the program asks for local time.
-    const std::time_t now = std::time(nullptr);
+    const std::time_t time = std::chrono::system_clock::to_time_t(when);
     char text[16] = "--:--:--";
-    if (const std::tm* local = std::localtime(&now))
+    if (const std::tm* local = std::localtime(&time))
         std::strftime(text, sizeof text, "%H:%M:%S", local);
     return text;
 }
@@ -57,14 +57,19 @@ void TerminalView::SetProgressBar(int, int)
 
 void TerminalView::AddLogLine(const std::string& text, int level)
 {
+    AddLogLineAt(text, level, std::chrono::system_clock::now());
+}
+
+void TerminalView::AddLogLineAt(const std::string& text, int level, std::chrono::system_clock::time_point when)
+{
     std::lock_guard lock(m_mutex);
     if (m_options.quiet && level != LogError)
         return;
     ClearLine();
     if (m_options.terminal)
-        std::fprintf(m_log, "%s %s%s\x1b[0m\n", TimeOfDay().c_str(), LevelColour(level), text.c_str());
+        std::fprintf(m_log, "%s %s%s\x1b[0m\n", TimeOfDay(when).c_str(), LevelColour(level), text.c_str());
     else
-        std::fprintf(m_log, "%s %s\n", TimeOfDay().c_str(), text.c_str());
+        std::fprintf(m_log, "%s %s\n", TimeOfDay(when).c_str(), text.c_str());
     DrawLine();
     std::fflush(m_log);
 }

@@ -69,4 +69,5 @@ private slots:
     void outcomeFillsTheStatusOfTheRowThatListsTheFile();
     void aSplitBookShowsTheWorstOfItsChapters_data();
     void aSplitBookShowsTheWorstOfItsChapters();
+    void aBatchClearsTheStatusOfTheFilesItTakes();
 };

@@ -300,7 +300,7 @@ void PanelCommandsTest::aSplitBookShowsTheWorstOfItsChapters()
         {"C", FileStatus::Converted}, {"F", FileStatus::Failed}, {"S", FileStatus::Skipped}};
     // An earlier batch failed the whole book; this one starts afresh.
     folder.panel.ShowOutcome({folder.dir / "b.m4b", FileStatus::Failed, "old", 1, 3});
-    folder.panel.BeginOutcomes();
+    folder.panel.BeginOutcomes(folder.panel.Files(false));
     for (const QString& chapter : chapters) {
         const QStringList parts = chapter.split(':');
         const QString reason = parts.mid(2).join(':');
@@ -312,6 +312,45 @@ void PanelCommandsTest::aSplitBookShowsTheWorstOfItsChapters()
     QCOMPARE(list.GetCellText(row, kStatusColumn), status);
     QCOMPARE(list.model()->index(row, kStatusColumn).data(Qt::ToolTipRole).toString(), tip);
     QCOMPARE(list.GetCellText(1 - row, kStatusColumn), QStringLiteral("Converted"));
+}
+
+// A file that cannot be read says why from the moment it is listed. A batch clears the
+// Status of the files it takes (an unreadable one goes back to saying why) and leaves
+// the rest as the last batch left them.
+void PanelCommandsTest::aBatchClearsTheStatusOfTheFilesItTakes()
+{
+    LoadedFolder folder;
+    QVERIFY(!MakeAacMp4(folder.dir / "a.mp4", AacFixture{}).empty());
+    QVERIFY(!MakeAacMp4(folder.dir / "b.mp4", AacFixture{}).empty());
+    WriteWholeFile(folder.dir / "c.mp4", "C");
+    QVERIFY(folder.Load({"a.mp4", "b.mp4", "c.mp4"}));
+    CReportCtrl& list = folder.list();
+    const auto status = [&](const char* name) {
+        for (int row = 0; row < list.GetItemCount(); ++row) {
+            if (list.GetCellText(row, kNameColumn) == QLatin1String(name))
+                return list.GetCellText(row, kStatusColumn) + " / " +
+                       list.model()->index(row, kStatusColumn).data(Qt::ToolTipRole).toString();
+        }
+        return QStringLiteral("not listed");
+    };
+    QCOMPARE(status("a.mp4"), QStringLiteral(" / "));
+    QCOMPARE(status("c.mp4"), QStringLiteral("Unreadable / not an MP4 file"));
+
+    folder.panel.ShowOutcome({folder.dir / "a.mp4", FileStatus::Converted, ""});
+    folder.panel.ShowOutcome({folder.dir / "b.mp4", FileStatus::Failed, "File Error: gone"});
+    folder.panel.ShowOutcome({folder.dir / "c.mp4", FileStatus::Skipped, "not an MP4 file"});
+    QCOMPARE(status("c.mp4"), QStringLiteral("Skipped / not an MP4 file"));
+    std::vector<ListedFile> taken;
+    for (const ListedFile& file : folder.panel.Files(false)) {
+        if (file.name != "b.mp4")
+            taken.push_back(file);
+    }
+
+    folder.panel.BeginOutcomes(taken);
+
+    QCOMPARE(status("a.mp4"), QStringLiteral(" / "));
+    QCOMPARE(status("b.mp4"), QStringLiteral("Failed / File Error: gone"));
+    QCOMPARE(status("c.mp4"), QStringLiteral("Unreadable / not an MP4 file"));
 }
 
 #include "panel_commands_test.moc"

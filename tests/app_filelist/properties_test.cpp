@@ -165,6 +165,40 @@ private slots:
         QCOMPARE(shown->findChild<QTreeWidget*>()->topLevelItemCount(), 3);
         shown->close();
     }
+
+    // Nor does it know why a file cannot be converted: ours says why, at once.
+    void anUnreadableFileSaysWhy_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("not MP4") << "not an MP4 file" << "not an MP4 file";
+        QTest::newRow("no AAC") << "no AAC track" << "no AAC track";
+        QTest::newRow("reader died") << "reading it stopped the reader (segmentation fault)"
+                                     << "reading it stopped the reader (segmentation fault)";
+        QTest::newRow("no reason kept") << "" << "cannot be read";
+    }
+    void anUnreadableFileSaysWhy()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QString, shown);
+        FileEntry entry;
+        entry.unreadable = 1;
+        ListedFile file{m_dir.path() + "/", "bad.mp4", entry, {}, reason.toStdString()};
+        Touch("bad.mp4");
+        ShowFileProperties(nullptr, file);
+        QDialog* window = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->accessibleName() == "File properties" && top->isVisible())
+                window = qobject_cast<QDialog*>(top);
+        }
+        QVERIFY(window);
+        QStringList fields;
+        for (const QLineEdit* field : window->findChildren<QLineEdit*>())
+            fields << field->accessibleName() + ": " + field->text();
+        window->close();
+        QVERIFY2(fields.contains("Audio: Unknown"), qPrintable(fields.join(" | ")));
+        QVERIFY2(fields.contains("Reason: " + shown), qPrintable(fields.join(" | ")));
+    }
 };
 
 QTEST_MAIN(PropertiesTest)

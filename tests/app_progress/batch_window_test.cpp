@@ -7,6 +7,7 @@
 #include "app/qt_batch_view.h"
 #include "batch/progress_controls.h"
 #include "engine/messages.h"
+#include "platform/ticks.h"
 #include "temp_dir.h"
 #include "ui/report/report_ctrl.h"
 
@@ -167,6 +168,12 @@ TEST(ProgressWindow, CancelWaitsWithoutBlockingTheWindow)
     EXPECT_EQ(w.window->result(), 0);
     EXPECT_TRUE(PumpUntil([&] { return w.batch->ThreadsEnded(); }, 20000));
     EXPECT_FALSE(w.Logged("Finished converting, all done"));
+    // Each file heard how it ended before the window went, the one never started too.
+    std::map<std::string, std::string> ended;
+    for (const FileOutcome& outcome : w.outcomes)
+        ended[outcome.source] = std::string(FileStatusText(outcome.status)) + " (" + outcome.reason + ")";
+    EXPECT_EQ(ended, (std::map<std::string, std::string>{{w.dir / "long.mp4", "Skipped (cancelled)"},
+                                                         {w.dir / "b.mp4", "Skipped (cancelled)"}}));
 }
 
 void PressEnterAndEscape(QWidget* target)
@@ -399,6 +406,58 @@ TEST(ProgressWindow, EveryNewBarValueReachesTheScreen)
             EXPECT_TRUE(PumpUntil([&] { return OnScreen(*bar) == wanted; }, 5000));
         }
     }
+}
+
+// A file listed twice, and once more through a link, is converted once; the log says so,
+// and the outcome reaches every path it was listed by.
+TEST(ProgressWindow, AFileListedAgainIsConvertedOnceAndEveryListingHearsOfIt)
+{
+    TempDir dir;
+    EncoderSettings settings;
+    settings.DesDir = dir / "out/";
+    const ListedFile file = ListedFixture(dir.path(), "a.mp4", 1.0);
+    std::filesystem::create_symlink(dir / "a.mp4", dir / "link.mp4");
+    ListedFile link = file;
+    link.name = "link.mp4";
+    std::vector<FileOutcome> outcomes;
+    QStringList lines;
+    // Presses Finish once the modal window's batch has finished, or closes it when it
+    // never does, so the test ends either way.
+    QTimer finisher;
+    finisher.setInterval(50);
+    const uint32_t start = GetTickCount();
+    QObject::connect(&finisher, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<CConvProgWindow*>(top);
+            if (!window || !window->isVisible() || !window->Batch())
+                continue;
+            if (window->Batch()->Finished()) {
+                window->FlushLog();
+                for (int row = 0; row < LogRows(*window); ++row)
+                    lines << CellText(*window, row, 3);
+                ButtonOf(*window, IDC_CANCEL_BUTTON)->click();
+            } else if (GetTickCount() - start > 120000) {
+                window->EndDialog(0);
+            }
+        }
+    });
+    finisher.start();
+
+    RunConversion(nullptr, {file, file, link}, settings, [&](const FileOutcome& o) { outcomes.push_back(o); });
+
+    finisher.stop();
+    std::map<std::string, std::string> ended;
+    for (const FileOutcome& outcome : outcomes)
+        ended[outcome.source] = FileStatusText(outcome.status);
+    EXPECT_EQ(ended, (std::map<std::string, std::string>{{dir / "a.mp4", "Converted"}, {dir / "link.mp4", "Converted"}}));
+    std::set<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "out"))
+        written.insert(entry.path().filename().string());
+    EXPECT_EQ(written, std::set<std::string>{"a.mp3"});
+    EXPECT_TRUE(lines.contains(QString::fromStdString(dir / "a.mp4" + " is listed twice: it is converted once.")))
+        << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.contains(QString::fromStdString(dir / "link.mp4" + " is the same file as " + dir / "a.mp4" +
+                                                      ": it is converted once.")));
 }
 
 // Nothing readable to convert: no window opens and nothing is written.

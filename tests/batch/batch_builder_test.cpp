@@ -105,6 +105,52 @@ TEST(BatchBuilder, OneTaskPerReadableFileInListOrder)
     EXPECT_EQ(prog->m_overallTotal.load(), total);
 }
 
+// A file listed again, by the same path or by another that reaches it, gets no second
+// task (which would write "song (2).mp3"); a copy is a file of its own.
+TEST(BatchBuilder, AFileListedAgainIsConvertedOnce)
+{
+    TempDir dir;
+    ASSERT_TRUE(CreateFolderTree(dir / "music"));
+    std::ofstream(dir / "music/song.mp4") << "x";
+    std::filesystem::copy_file(dir / "music/song.mp4", dir / "music/copy.mp4");
+    std::filesystem::create_symlink(dir / "music/song.mp4", dir / "music/link.mp4");
+    std::filesystem::create_hard_link(dir / "music/song.mp4", dir / "music/hard.mp4");
+    const std::string music = dir / "music/";
+    const std::string missing = dir / "missing/";
+    const std::vector<ListedFile> files = {
+        {music, "song.mp4", Entry(44100, 2, 1000)},
+        {music, "copy.mp4", Entry(44100, 2, 1000)},
+        {music, "song.mp4", Entry(44100, 2, 1000)},
+        {music + "./", "song.mp4", Entry(44100, 2, 1000)},
+        {music, "link.mp4", Entry(44100, 2, 1000)},
+        {music, "hard.mp4", Entry(44100, 2, 1000)},
+        {missing, "gone.mp4", Entry(44100, 2, 1000)},
+        {missing + "../missing/", "gone.mp4", Entry(44100, 2, 1000)},
+    };
+    EncoderSettings settings;
+    settings.DesDir = dir / "out/";
+    std::vector<RepeatedSource> repeated;
+
+    const std::vector<CConversionTask> tasks = BuildTasks(files, settings, nullptr, &repeated);
+
+    std::vector<std::string> sources;
+    for (const CConversionTask& task : tasks)
+        sources.push_back(task.m_source);
+    EXPECT_EQ(sources, (std::vector<std::string>{music + "song.mp4", music + "copy.mp4", missing + "gone.mp4"}));
+    std::vector<std::string> pairs;
+    for (const RepeatedSource& file : repeated)
+        pairs.push_back(file.source + " = " + file.sameAs);
+    EXPECT_EQ(pairs, (std::vector<std::string>{music + "song.mp4 = " + music + "song.mp4",
+                                               music + "./song.mp4 = " + music + "song.mp4",
+                                               music + "link.mp4 = " + music + "song.mp4",
+                                               music + "hard.mp4 = " + music + "song.mp4",
+                                               missing + "../missing/gone.mp4 = " + missing + "gone.mp4"}));
+    ASSERT_EQ(repeated.size(), 5u);
+    EXPECT_EQ(RepeatedSourceText(repeated[0]), music + "song.mp4 is listed twice: it is converted once.");
+    EXPECT_EQ(RepeatedSourceText(repeated[2]),
+              music + "link.mp4 is the same file as " + music + "song.mp4: it is converted once.");
+}
+
 // Destinations follow the settings' folder tree and skipping, as tonvera-cli's --tree and
 // --skip-existing do.
 TEST(BatchBuilder, SubfoldersAreCreatedAndExistingMp3sAreLeftOutWhenAsked)

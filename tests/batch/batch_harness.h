@@ -6,6 +6,7 @@
 #include "platform/message_queue.h"
 #include "platform/ticks.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,11 +19,21 @@ public:
     struct LogLine {
         std::string text;
         int level;
+        std::chrono::system_clock::time_point when; // when the line happened
     };
 
     void SetControlText(int id, const std::string& text) override { Lock l(m); texts[id] = text; }
     void SetProgressBar(int id, int position) override { Lock l(m); bars[id] = position; }
-    void AddLogLine(const std::string& text, int level) override { Lock l(m); log.push_back({text, level}); }
+    void AddLogLine(const std::string& text, int level) override
+    {
+        Lock l(m);
+        log.push_back({text, level, std::chrono::system_clock::now()});
+    }
+    void AddLogLineAt(const std::string& text, int level, std::chrono::system_clock::time_point when) override
+    {
+        Lock l(m);
+        log.push_back({text, level, when});
+    }
     void SetCaption(const std::string& text) override { Lock l(m); captions.push_back(text); }
     void SetButtonText(int id, const std::string& text) override { Lock l(m); buttons[id] = text; }
     void EnableButton(int id, bool enabled) override { Lock l(m); this->enabled[id] = enabled; }

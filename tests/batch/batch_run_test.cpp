@@ -66,6 +66,13 @@ TEST_F(BatchRunTest, LogFramesEveryTaskAndAFailedTaskEndsTheBatch)
             EXPECT_LT(std::labs(frames - 2 * 44100), 4410) << mp3;
         }
         EXPECT_TRUE(run.prog->ThreadsEnded());
+        if (c.missing >= 0) {
+            // Beside the failed file's name, its own figures, not those of the file before.
+            EXPECT_EQ(v.Text(IDC_FILE_PERCENT), " 0.00%");
+            EXPECT_EQ(v.bars[IDC_FILE_BAR], 0);
+            EXPECT_EQ(v.Text(IDC_FILE_ELAPSED), "00:00:00");
+            EXPECT_EQ(v.Text(IDC_FILE_LEFT), "00:00:00");
+        }
     }
 }
 

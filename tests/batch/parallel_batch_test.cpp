@@ -1,3 +1,4 @@
+#include "batch/lane_view.h"
 #include "batch/parallel_batch.h"
 #include "batch/progress_controls.h"
 #include "batch/task_feed.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <cstdio>
@@ -234,6 +236,23 @@ TEST_F(ParallelBatchTest, GoingOnAfterAFailureConvertsTheRestAndNamesWhatWasLeft
     }
 }
 
+// A file left out before the batch (unreadable) is no file converted: the closing line
+// agrees with the count above it instead of saying "all done".
+TEST_F(ParallelBatchTest, TheClosingLineCountsTheSkippedFiles)
+{
+    ParallelRun run(Tasks({Listed("a.mp4", 1.0), Listed("b.mp4", 1.0)}), 1);
+    run.batch->AddSkipped({dir / "notavideo.mp4", FileStatus::Skipped, "not an MP4 file"});
+
+    ASSERT_TRUE(run.RunToEnd());
+
+    EXPECT_FALSE(run.batch->Stopped());
+    EXPECT_EQ(run.view->Count("1 of 3 files were not converted."), 1u);
+    EXPECT_EQ(run.view->Count("Finished converting, all done"), 0u);
+    const std::vector<std::string> lines = run.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Finished converting, 2 of 3 files converted");
+}
+
 // A book split per chapter, one chapter failing: every text of the batch names the
 // chapter of the book, from the lanes and the log to the report at the end.
 TEST_F(ParallelBatchTest, TheChaptersOfABookAreNamedAsSuchFromTheLogToTheReport)
@@ -351,6 +370,28 @@ TEST_F(ParallelBatchTest, NoToTheCancelQuestionLeavesThePauseAsItWas)
 // The threads wait at one start gate and are let go together, so their calls really
 // overlap: a counter read and written apart would hand some task out twice. How many
 // were taken is checked before a single index is looked at.
+// Beside other files, a file's lines wait for its end to be shown together, each with
+// the time it happened, not the time it was shown.
+TEST(LaneView, HeldLinesKeepTheTimeTheyHappened)
+{
+    using Clock = std::chrono::system_clock;
+    auto view = std::make_shared<RecorderView>();
+    LaneView lane(view, false);
+    const Clock::time_point before = Clock::now();
+    lane.AddLogLine("Start a new converting task.", LogInfo);
+    const Clock::time_point after = Clock::now();
+    while (Clock::now() <= after)
+        std::this_thread::yield();
+    EXPECT_TRUE(view->log.empty()) << "held until the file ends";
+
+    lane.TaskEnded();
+
+    ASSERT_EQ(view->log.size(), 1u);
+    EXPECT_EQ(view->log[0].text, "Start a new converting task.");
+    EXPECT_GE(view->log[0].when, before);
+    EXPECT_LE(view->log[0].when, after);
+}
+
 TEST(TaskFeed, HandsOutEveryTaskOnceAcrossThreadsUntilClosed)
 {
     constexpr size_t kTasks = 2000000;

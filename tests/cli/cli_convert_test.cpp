@@ -191,6 +191,28 @@ TEST(CliConvert, FoldersAreSearchedAndFilesTakenWhateverTheirName)
     EXPECT_EQ(r.err.find("notes.txt"), std::string::npos);
 }
 
+// A file named again, or found again in a folder named too, is converted once: no
+// "tagged (2).mp3".
+TEST(CliConvert, AFileNamedTwiceIsConvertedOnce)
+{
+    CliRunner cli;
+    const std::string in = cli.Home() + "/in";
+    std::filesystem::create_directories(in);
+    AacFixture brief;
+    brief.seconds = 1.0;
+    const std::string mp4 = MakeAacMp4(in + "/tagged.mp4", brief);
+    ASSERT_FALSE(mp4.empty());
+
+    const std::string out = cli.Home() + "/out";
+    const CliResult r = cli.Run({"-o", out, "-j", "2", mp4, mp4, in});
+
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, out + "/tagged.mp3\n");
+    EXPECT_FALSE(std::filesystem::exists(out + "/tagged (2).mp3"));
+    EXPECT_NE(r.err.find(mp4 + " is listed twice: it is converted once."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Finished converting, all done"), std::string::npos) << r.err;
+}
+
 TEST(CliConvert, QuietKeepsOnlyErrors)
 {
     CliRunner cli;

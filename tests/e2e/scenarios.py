@@ -518,9 +518,12 @@ def convert_all(ctx):
     numbers = _log_numbers(log)
     check(numbers == list(range(1, len(numbers) + 1)), f"log numbering: {numbers}")
     descriptions = log.column_texts("Description")
-    check(any("Finished converting, all done" in d for d in descriptions),
-          f"the log does not say the batch finished: {descriptions}")
-    # The log keeps its last line in view: "Finished converting, all done", an information.
+    # The damaged file was never converted: the closing line counts it, as the report does.
+    check("1 of 4 files were not converted." in descriptions, f"the log does not count the damaged file: {descriptions}")
+    check("Finished converting, 3 of 4 files converted" in descriptions
+          and "Finished converting, all done" not in descriptions,
+          f"the log does not say how the batch finished: {descriptions}")
+    # The log keeps its last line in view: "Finished converting, ...", an information.
     last = log.cell(log.row_count() - 1, log.column("Description"))
     wait_until(lambda: blue_pixels(app.session, last) > 5, 120, "the last (information) line of the log in blue")
     _check_mp3s(ctx, CONVERT_FILES, kbps=128, listed=_listed_channels(app))
