@@ -226,7 +226,9 @@ void CKIRODlg::CreateFileList()
     // The toolbar comes first in the Tab order, then the list.
     if (QWidget* lastButton = toolBar->widgetForAction(Command(ID_ABOUT)))
         setTabOrder(lastButton, fileList);
-    // The last column takes the rest of the list's width.
+    // The last column takes the rest of the list's width. A hidden column is one of no
+    // width, so the header's least width, which a stretch enforces on every column, is none.
+    fileList->header()->setMinimumSectionSize(0);
     fileList->header()->setStretchLastSection(true);
     fileList->SetNotifyWindow(this);
     fileList->SetExtendedStyle(LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);

@@ -2,6 +2,7 @@
 #include "../app_options/scripted_boxes.h"
 #include "../app_options/url_recorder.h"
 
+#include "app/file_list_rows.h"
 #include "app/main_window.h"
 #include "ui/report/report_ctrl.h"
 
@@ -135,6 +136,12 @@ private slots:
         QVERIFY(last >= 0);
         QTRY_COMPARE(header->sectionViewportPosition(last) + header->sectionSize(last),
                      window->FileList()->viewport()->width());
+        // A hidden column keeps no width while the last one stretches.
+        QVERIFY(!window->FileList()->IsColumnShown(kChaptersColumn));
+        QCOMPARE(header->sectionSize(kChaptersColumn), 0);
+        window->FileList()->SetColumnShown(5, false);
+        QCOMPARE(header->sectionSize(5), 0);
+        QCOMPARE(header->sectionViewportPosition(last) + header->sectionSize(last), window->FileList()->viewport()->width());
     }
 };
 
