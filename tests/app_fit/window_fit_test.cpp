@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTest>
 #include <fstream>
@@ -91,6 +92,22 @@ private slots:
             QVERIFY2(findings.isEmpty(), qPrintable(font.toString() + ":\n  " + findings.join("\n  ")));
             shown->close();
         }
+    }
+
+    // A dialog placed by hand that the font makes too tall for the screen scrolls, with
+    // every control in reach of the scroll bar.
+    void aHandPlacedDialogTooLargeScrolls()
+    {
+        ApplicationFont desktop(QFont("DejaVu Sans", 18));
+        CAboutDlg about("https://www.example.org/tonvera/");
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        auto* area = about.findChild<QScrollArea*>();
+        QVERIFY(area);
+        QVERIFY(area->widget()->isAncestorOf(about.GetDlgItem(1)));
+        QVERIFY(area->widget()->height() > area->viewport()->height());
+        const QStringList findings = window_fit::Findings(about);
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join("\n  ")));
     }
 };
 
