@@ -67,9 +67,12 @@ private slots:
             {"Busy", [] { return std::unique_ptr<QWidget>(new CBusyDialog(nullptr)); }},
             {"Properties",
              [this] {
-                 return std::unique_ptr<QWidget>(MakePropertiesWindow(
-                     nullptr, QString::fromStdString(m_dir / "book.m4b"), Book(),
-                     {{0, "Opening Credits"}, {44100 * 65, "A Journey by Night"}, {44100 * 3725, "End Credits"}}));
+                 // A book of many chapters, whose list would open on many rows.
+                 std::vector<reader::Chapter> chapters;
+                 for (uint64_t n = 0; n < 12; ++n)
+                     chapters.push_back({44100 * 30 * n, "Chapter " + std::to_string(n + 1)});
+                 return std::unique_ptr<QWidget>(
+                     MakePropertiesWindow(nullptr, QString::fromStdString(m_dir / "book.m4b"), Book(), chapters));
              }},
             {"Progress", [] { return std::unique_ptr<QWidget>(new CConvProgWindow()); }},
             {"Main",
