@@ -93,6 +93,11 @@ void FitToRoom(QWidget* window)
         size.setWidth(std::min(room.width(), size.width() + window->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
     window->resize(size.expandedTo(window->minimumSizeHint()).boundedTo(room.size()));
     KeepInRoom(window);
+    // The controls take their places now, not only once the window is shown.
+    if (window->layout()) {
+        window->layout()->invalidate();
+        window->layout()->activate();
+    }
 }
 
 void ScrollWhenTooLarge(QWidget* window)
