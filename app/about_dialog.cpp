@@ -138,3 +138,12 @@ int ShowAboutDialog(QWidget* parent)
     CAboutDlg dialog(Homepage(), parent);
     return dialog.DoModal();
 }
+
+void OpenManual()
+{
+    const int result = CHyperLink::OpenTarget(Homepage());
+    if (result > CHyperLink::kOpenSucceeded)
+        return;
+    QApplication::beep();
+    CHyperLink::ShowOpenFailure(result);
+}

@@ -31,3 +31,7 @@ QString HomepageLinkText(const QString& homepage);
 // Runs the About dialog modally over parent, linking to the configured homepage; the
 // dialog's result (QDialog::Accepted on OK).
 int ShowAboutDialog(QWidget* parent);
+
+// Opens the manual that About links to, as a click on its link does; a failure is
+// explained in a message box.
+void OpenManual();

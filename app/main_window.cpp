@@ -11,6 +11,7 @@
 #include "platform/folders.h"
 #include "settings/encoder_settings.h"
 #include "ui/folder_dialog.h"
+#include "ui/keyboard_menu.h"
 #include "ui/report/list_busy.h"
 #include "ui/report/report_ctrl.h"
 
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
@@ -50,6 +52,7 @@ const CommandEntry kCommands[] = {
     {ID_CONVERT_ALL, "Convert All", Qt::Key_F3, "Convert the files in the list"},
     {ID_OPTIONS, "Options", Qt::CTRL | Qt::Key_O, "Open the option dialog"},
     {ID_ABOUT, "About", Qt::Key_unknown, "About Tonvera"},
+    {ID_MANUAL, "Manual", Qt::Key_F1, "Open the manual"},
     {ID_CONVERT_SELECTED, "Convert Selected", Qt::SHIFT | Qt::Key_F3, ""},
     {ID_FILE_OPEN, "Open", Qt::Key_unknown, ""},
     {ID_FILE_PROPERTIES, "Properties", Qt::Key_unknown, ""},
@@ -134,6 +137,7 @@ void CKIRODlg::CreateCommands()
     connect(Command(ID_CONVERT_SELECTED), &QAction::triggered, this, [this] { ConvertFiles(true); });
     connect(Command(ID_OPTIONS), &QAction::triggered, this, &CKIRODlg::ShowOptions);
     connect(Command(ID_ABOUT), &QAction::triggered, this, &CKIRODlg::ShowAbout);
+    connect(Command(ID_MANUAL), &QAction::triggered, this, [] { OpenManual(); });
     connect(Command(ID_FILE_OPEN), &QAction::triggered, this, [this] { panel->OpenSelected(); });
     connect(Command(ID_FILE_PROPERTIES), &QAction::triggered, this, [this] { panel->ShowPropertiesOfSelected(); });
     connect(Command(ID_FILE_RENAME), &QAction::triggered, this, [this] { panel->RenameSelected(); });
@@ -163,6 +167,10 @@ void CKIRODlg::CreateMenus()
     emptyAreaMenu->setAccessibleName("Add menu");
     emptyAreaMenu->addAction(Command(ID_ADD_FILES));
     emptyAreaMenu->addAction(Command(ID_ADD_FOLDER));
+    // About has no key of its own; it and the manual are here as well as on the toolbar.
+    emptyAreaMenu->addSeparator();
+    emptyAreaMenu->addAction(Command(ID_MANUAL));
+    emptyAreaMenu->addAction(Command(ID_ABOUT));
 }
 
 QAction* CKIRODlg::Command(int id) const
@@ -181,9 +189,16 @@ void CKIRODlg::CreateToolBar()
     toolBar->toggleViewAction()->setVisible(false);
     toolBar->setIconSize(QSize(kToolbarIcon, kToolbarIcon));
     toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // Tab reaches each button, as it reaches every other control of the window.
+    QWidget* previous = nullptr;
     for (int id : {ID_ADD_FILES, ID_ADD_FOLDER, ID_CONVERT_ALL, ID_OPTIONS, ID_ABOUT}) {
         toolBar->addAction(Command(id));
-        toolBar->widgetForAction(Command(id))->setAccessibleName(Command(id)->text());
+        QWidget* button = toolBar->widgetForAction(Command(id));
+        button->setAccessibleName(Command(id)->text());
+        button->setFocusPolicy(Qt::TabFocus);
+        if (previous)
+            setTabOrder(previous, button);
+        previous = button;
     }
     setContextMenuPolicy(Qt::NoContextMenu);
 }
@@ -208,6 +223,13 @@ void CKIRODlg::CreateFileList()
     fileList->setObjectName("fileList");
     fileList->setAccessibleName("File list");
     setCentralWidget(fileList);
+    // The toolbar comes first in the Tab order, then the list.
+    if (QWidget* lastButton = toolBar->widgetForAction(Command(ID_ABOUT)))
+        setTabOrder(lastButton, fileList);
+    // The last column takes the rest of the list's width. A hidden column is one of no
+    // width, so the header's least width, which a stretch enforces on every column, is none.
+    fileList->header()->setMinimumSectionSize(0);
+    fileList->header()->setStretchLastSection(true);
     fileList->SetNotifyWindow(this);
     fileList->SetExtendedStyle(LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
     fileList->ApplyExplorerTheme();
@@ -366,6 +388,8 @@ bool CKIRODlg::eventFilter(QObject* watched, QEvent* event)
         event->accept();
         return true;
     }
+    if (IsMenuKeyChord(event) && watched->isWidgetType())
+        return OpenKeyboardContextMenu(static_cast<QWidget*>(watched));
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -32,6 +32,7 @@ enum MainCommand : int {
     ID_CONVERT_ALL = 32874,
     ID_OPTIONS = 32875,
     ID_ABOUT = 32889,
+    ID_MANUAL = 32890,
 };
 
 // The main window: the toolbar with the four main commands, the file list, and three

@@ -4,6 +4,8 @@
 #include "platform/message_box.h"
 #include "ui/folder_dialog.h"
 
+#include "ui_options_dialog.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -111,6 +113,9 @@ void Fill(QComboBox* list, const QStringList& items, int selected)
     list->addItems(items);
     // An index outside the list selects nothing; OK then keeps the stored value.
     list->setCurrentIndex(selected >= 0 && selected < items.size() ? selected : -1);
+    // Never narrower than its widest entry: where the screen is too narrow, the dialog
+    // scrolls sideways instead.
+    list->setMinimumWidth(list->sizeHint().width());
 }
 
 // The selected index, or the old value when nothing is selected.
@@ -140,6 +145,15 @@ void SetText(QWidget* control, const QString& text)
 COption::COption(EncoderSettings& settings, const SettingsLocations& locations, QWidget* parent)
     : CDialog(172, parent), m_settings(settings), m_locations(locations)
 {
+}
+
+// The dialog is laid out by its form, so it grows with the font and scrolls where the
+// screen is too small for it.
+bool COption::BuildControls(QString&)
+{
+    Ui::OptionsDialog form;
+    form.setupUi(this);
+    return true;
 }
 
 bool COption::OnInitDialog()
@@ -230,24 +244,8 @@ void COption::NameControls()
             control->setAccessibleName(name);
     }
     GetDlgItem(kBrowse)->setToolTip("Choose the Output Folder");
-    const std::pair<int, int> buddies[] = {
-        {kFrequencyLabel, kFrequencyList}, {kChannelLabel, kChannelList}, {kBitrateLabel, kBitrateList},
-        {kFilterLabel, kFilterList}, {kTagLabel, kTagList}, {kFilesAtOnceLabel, kFilesAtOnceList},
-        {kWhenFailsLabel, kWhenFailsList}, {kAudiobooksLabel, kAudiobooksList}};
-    for (const auto& [label, list] : buddies) {
-        if (auto* l = qobject_cast<QLabel*>(GetDlgItem(label)))
-            l->setBuddy(GetDlgItem(list));
-    }
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (!child->accessibleName().isEmpty())
-            continue;
-        if (auto* label = qobject_cast<QLabel*>(child))
-            label->setAccessibleName(label->text());
-        else if (auto* group = qobject_cast<QGroupBox*>(child))
-            group->setAccessibleName(group->title());
-        else if (auto* check = qobject_cast<QCheckBox*>(child))
-            check->setAccessibleName(check->text());
-    }
+    // Each list is announced by the label beside it (the form makes it the label's buddy),
+    // and each label, check box and group box by the text it shows.
 }
 
 QLineEdit* COption::FolderBox() const

@@ -30,6 +30,7 @@ signals:
     void SummaryChanged(const QString& summary);
 
 protected:
+    bool BuildControls(QString& error) override;
     bool OnInitDialog() override;
     void OnOK() override;
 

@@ -2,6 +2,7 @@
 
 #include "library/format_hms.h"
 #include "library/info_cells.h"
+#include "ui/screen_room.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -99,6 +100,22 @@ QTreeWidget* ChapterList(const std::vector<reader::Chapter>& chapters, uint32_t 
     return list;
 }
 
+// On a screen too small for the window, the chapter list opens on fewer rows (two at
+// least), so that the window fits.
+void FitChapterRows(QDialog* dialog, QLayout* layout)
+{
+    auto* list = dialog->findChild<QTreeWidget*>();
+    const QRect room = RoomFor(dialog);
+    if (!list || room.isEmpty())
+        return;
+    const int excess = layout->totalMinimumSize().height() - room.height();
+    if (excess <= 0)
+        return;
+    const int rowHeight = list->sizeHintForRow(0) > 0 ? list->sizeHintForRow(0) : list->fontMetrics().height();
+    const int fewest = list->header()->sizeHint().height() + 2 * rowHeight + 2 * list->frameWidth();
+    list->setMinimumHeight(std::max(fewest, list->minimumHeight() - excess));
+}
+
 } // namespace
 
 QString ChapterStartText(uint64_t startFrame, uint32_t sampleRate)
@@ -154,8 +171,10 @@ QDialog* MakePropertiesWindow(QWidget* parent, const QString& path, const FileEn
     }
     layout->addWidget(buttons);
     dialog->setMinimumWidth(dialog->fontMetrics().averageCharWidth() * kMinimumWidthChars);
+    FitChapterRows(dialog, layout);
     dialog->adjustSize();
     // No taller than it must be: the chapter list opens on whole rows, and grows with the window.
     dialog->resize(dialog->width(), layout->minimumSize().height());
+    KeepInRoom(dialog);
     return dialog;
 }

@@ -21,14 +21,16 @@ QIcon AppIcon()
     return Themed("tonvera", "tonvera.svg");
 }
 
+// The toolbar shows our own drawings in every theme and palette: a theme's icons for these
+// names differ from one look to the next (a star for About, a bare "+" for Add Files).
 QIcon AddFilesIcon()
 {
-    return Themed("list-add", "tonvera-add-files.svg");
+    return Ours("tonvera-add-files.svg");
 }
 
 QIcon AddFolderIcon()
 {
-    return Themed("folder-open", "tonvera-add-folder.svg");
+    return Ours("tonvera-add-folder.svg");
 }
 
 QIcon ConvertIcon()
@@ -38,12 +40,12 @@ QIcon ConvertIcon()
 
 QIcon OptionsIcon()
 {
-    return Themed("preferences-system", "tonvera-options.svg");
+    return Ours("tonvera-options.svg");
 }
 
 QIcon AboutIcon()
 {
-    return Themed("help-about", "tonvera-about.svg");
+    return Ours("tonvera-about.svg");
 }
 
 QIcon SortImage(int image)

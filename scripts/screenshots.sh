@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of the desktop program's windows in a light and a dark palette and at 2x
-# scale, each look in a private X display and D-Bus session: out/screenshots/*.png.
+# scale, and on a small screen (800 x 500 logical pixels) in both palettes at 1x and 2x,
+# each look in a private X display and D-Bus session: out/screenshots/*.png.
 # Usage: scripts/screenshots.sh [build dir]
 set -euo pipefail
 
@@ -20,7 +21,7 @@ done
 PYTHON=/usr/bin/python3
 [ -x "$PYTHON" ] || PYTHON=python3
 
-for look in light dark 2x; do
+for look in light dark 2x small small-dark small-2x small-2x-dark; do
   "$PYTHON" tests/e2e/screenshots.py --binary "$BUILD/bin/tonvera" --out "$OUT" "$look"
 done
 ls "$OUT"/*.png

@@ -1,6 +1,7 @@
 #include "ui/dialog.h"
 
 #include "ui/combo_room.h"
+#include "ui/screen_room.h"
 
 #include <QAbstractButton>
 
@@ -36,18 +37,36 @@ bool CDialog::Create()
 {
     if (m_initialised)
         return true;
-    DialogTemplate dlg;
-    auto factory = [this](const DialogControl& c, QWidget*) { return CreateControl(c); };
-    if (!LoadDialogTemplate(m_templateId, dlg, &m_createError) || !BuildDialog(this, dlg, factory, &m_createError))
+    if (!BuildControls(m_createError))
         return false;
     m_initialised = true;
     ConnectCommandButtons();
     OnInitDialog();
-    // The combos have their entries and the labels their texts now, so their widths can
-    // be checked against them.
-    OpenRoomForCombos(this);
-    OpenRoomForLabels(this);
+    if (m_handPlaced) {
+        // The combos have their entries and the labels their texts now, so their widths
+        // can be checked against them.
+        OpenRoomForCombos(this);
+        OpenRoomForLabels(this);
+        FitHandPlaced();
+    } else {
+        FitToRoom(this);
+    }
     return true;
+}
+
+bool CDialog::BuildControls(QString& error)
+{
+    DialogTemplate dlg;
+    auto factory = [this](const DialogControl& c, QWidget*) { return CreateControl(c); };
+    if (!LoadDialogTemplate(m_templateId, dlg, &error) || !BuildDialog(this, dlg, factory, &error))
+        return false;
+    m_handPlaced = true;
+    return true;
+}
+
+void CDialog::FitHandPlaced()
+{
+    ScrollWhenTooLarge(this);
 }
 
 void CDialog::ConnectCommandButtons()

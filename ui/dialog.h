@@ -43,6 +43,14 @@ protected:
     virtual void OnDestroy() {}
     // Makes the widget of one template control; null gives the built-in kind.
     virtual QWidget* CreateControl(const DialogControl&) { return nullptr; }
+    // Makes the controls: by default from the dialog's template, placed by hand. A dialog
+    // with a form of its own (Qt Designer's kind, laid out by Qt's layouts) builds it here
+    // instead; it is then sized to its content within the screen's room. False, with the
+    // reason in error, when the controls cannot be made.
+    virtual bool BuildControls(QString& error);
+    // Fits a dialog placed by hand into the screen's room once it is initialised: one that
+    // is too large shows its controls in a scroll area.
+    virtual void FitHandPlaced();
 
     // True once, for the first caller after the window was created: the window ends now.
     bool EndWindow();
@@ -52,6 +60,7 @@ private:
 
     int m_templateId;
     bool m_initialised = false;
+    bool m_handPlaced = false;
     bool m_destroyed = false;
     QString m_createError;
     mutable std::unordered_map<int, QPointer<QWidget>> m_items;

@@ -100,10 +100,18 @@ QWidget* GetDlgItem(const QWidget* dialog, int id)
 {
     if (!dialog)
         return nullptr;
-    for (QWidget* child : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        QVariant value = child->property(kIdProperty);
-        if (value.isValid() && value.toInt() == id)
-            return child;
+    QList<QWidget*> level = dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    while (!level.isEmpty()) {
+        QList<QWidget*> next;
+        for (QWidget* child : level) {
+            if (child->isWindow())
+                continue;
+            const QVariant value = child->property(kIdProperty);
+            if (value.isValid() && value.toInt() == id)
+                return child;
+            next << child->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        }
+        level = next;
     }
     return nullptr;
 }

@@ -8,7 +8,8 @@
 void SetDlgCtrlID(QWidget* control, int id);
 int GetDlgCtrlID(const QWidget* control); // 0 when the widget has no id
 
-// The first direct child of dialog with that id, or null.
+// The control of dialog with that id, or null: a direct child first, else one that a
+// layout holds deeper (a form's group box or scroll area), never one of another window.
 QWidget* GetDlgItem(const QWidget* dialog, int id);
 
 // Makes the widget for one control, or returns null to get the built-in kind.

@@ -1,6 +1,7 @@
 #include "ui/resize_dlg.h"
 
 #include "platform/message_box.h"
+#include "ui/screen_room.h"
 
 #include <QMouseEvent>
 #include <QWindowStateChangeEvent>
@@ -205,4 +206,9 @@ void CResizeDlg::SavePlacement()
         return;
     if (!placementStore.Save(this, placementKey, kPlacementSection))
         ShowMessageBox("Fail to Save!", MB_OK);
+}
+
+void CResizeDlg::FitHandPlaced()
+{
+    KeepInRoom(this);
 }

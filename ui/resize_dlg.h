@@ -39,6 +39,8 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    // A resizable dialog shrinks into the room; its anchors lay the controls out anew.
+    void FitHandPlaced() override;
     void OnDestroy() override;
     virtual void OnSize(int sizeType, int cx, int cy);
     virtual void OnSizing(int edge);

@@ -38,6 +38,9 @@ private slots:
             else
                 d = std::make_unique<CBusyDialog>(nullptr);
             QVERIFY2(d->Create(), qPrintable(d->CreateError()));
+            // Measured as shown: a dialog laid out by its layouts takes its size on screen.
+            d->show();
+            QVERIFY(QTest::qWaitForWindowExposed(d.get()));
             const QStringList cut = CutLabels(*d);
             QVERIFY2(cut.isEmpty(), qPrintable(font.toString() + ": " + cut.join(" | ")));
         }

@@ -5,6 +5,7 @@
 #include "app/options_dialog.h"
 #include "platform/ini_file.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,6 +56,17 @@ class OptionsDialogTest : public QObject {
 private:
     TempDir m_dir;
     SettingsLocations m_loc;
+
+    // The dialog's controls, wherever its layout put them.
+    static QList<QWidget*> Controls(COption& d)
+    {
+        QList<QWidget*> controls;
+        for (QWidget* w : d.findChildren<QWidget*>()) {
+            if (w->property("dlgCtrlId").isValid() && w->isVisibleTo(&d))
+                controls << w;
+        }
+        return controls;
+    }
 
     QComboBox* List(COption& d, int id) { return qobject_cast<QComboBox*>(d.GetDlgItem(id)); }
     QLineEdit* Folder(COption& d) { return qobject_cast<QLineEdit*>(d.GetDlgItem(kFolderBox)); }
@@ -109,8 +121,22 @@ private slots:
         QCOMPARE(List(d, kBitrateList)->itemText(0), QString("   8 kbits per second"));
         QCOMPARE(List(d, kBitrateList)->itemText(7), QString("  64 kbits per second"));
         QCOMPARE(List(d, kBitrateList)->itemText(16), QString(" 320 kbits per second"));
-        for (QWidget* w : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            QVERIFY2(!w->accessibleName().isEmpty(), w->metaObject()->className());
+        // A screen reader names every control; a list by the label beside it, and that
+        // label by the text it shows.
+        for (QWidget* w : Controls(d)) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+            QVERIFY2(accessible && !accessible->text(QAccessible::Name).trimmed().isEmpty(), w->metaObject()->className());
+        }
+        for (const auto& [label, list] : {std::pair{1084, kFrequencyList}, std::pair{1085, kChannelList},
+                                          std::pair{1086, kBitrateList}, std::pair{1103, kFilterList},
+                                          std::pair{1105, kTagList}, std::pair{1107, kFilesAtOnceList},
+                                          std::pair{1109, kWhenFailsList}, std::pair{1111, kAudiobooksList}}) {
+            auto* caption = qobject_cast<QLabel*>(d.GetDlgItem(label));
+            QCOMPARE(caption->buddy(), d.GetDlgItem(list));
+            QCOMPARE(QAccessible::queryAccessibleInterface(caption)->text(QAccessible::Name), caption->text());
+        }
+        QCOMPARE(qobject_cast<QLabel*>(d.GetDlgItem(1085))->text(), QString("Channel Mode:"));
+        QCOMPARE(qobject_cast<QLabel*>(d.GetDlgItem(1086))->text(), QString("Bits per Second:"));
     }
 
     void bitrate64AndMonoAreStoredSavedAndSummarised()
@@ -344,10 +370,9 @@ private slots:
         COption d(s, m_loc);
         d.setFont(font);
         Open(d);
-        const QList<QWidget*> controls = d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        const QList<QWidget*> controls = Controls(d);
         for (QWidget* control : controls) {
             const QString name = control->accessibleName();
-            QVERIFY2(d.rect().contains(control->geometry()), qPrintable(name));
             if (auto* list = qobject_cast<QComboBox*>(control)) {
                 const int width = list->width();
                 list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -359,17 +384,18 @@ private slots:
             if (auto* check = qobject_cast<QCheckBox*>(control))
                 QVERIFY2(check->sizeHint().width() <= check->width(), qPrintable(name));
             // Controls sit side by side, or inside a group box.
+            const QRect at(control->mapTo(&d, QPoint(0, 0)), control->size());
             for (QWidget* other : controls) {
-                const bool inside = qobject_cast<QGroupBox*>(other) && other->geometry().contains(control->geometry());
-                const bool around = qobject_cast<QGroupBox*>(control) && control->geometry().contains(other->geometry());
-                QVERIFY2(other == control || inside || around || !other->geometry().intersects(control->geometry()),
+                const QRect there(other->mapTo(&d, QPoint(0, 0)), other->size());
+                const bool inside = qobject_cast<QGroupBox*>(other) && there.contains(at);
+                const bool around = qobject_cast<QGroupBox*>(control) && at.contains(there);
+                QVERIFY2(other == control || inside || around || !there.intersects(at),
                          qPrintable(name + " / " + other->accessibleName()));
             }
         }
-        // The lists keep their common right edge, and OK stays in the middle.
+        // The lists keep their common right edge.
         QCOMPARE(List(d, kChannelList)->geometry().right(), List(d, kFrequencyList)->geometry().right());
         QCOMPARE(List(d, kBitrateList)->geometry().right(), List(d, kFrequencyList)->geometry().right());
-        QVERIFY(std::abs(Button(d, kOk)->geometry().center().x() - d.rect().center().x()) <= 2);
     }
 
     // Each new choice: the dialog shows what the settings hold, OK stores the choice, it

@@ -183,8 +183,13 @@ void MainWindowTest::contextMenuHasItsDefaultItem()
     QCOMPARE(items[3], window->Command(ID_FILE_RENAME));
     QCOMPARE(items[4], window->Command(ID_FILE_REMOVE));
     QCOMPARE(menu->defaultAction(), items[0]);
-    QCOMPARE(window->EmptyAreaMenu()->actions(),
-             (QList<QAction*>{window->Command(ID_ADD_FILES), window->Command(ID_ADD_FOLDER)}));
+    // Add Files and Add Folder, then (after a separator) the manual and About.
+    QList<QAction*> empty = window->EmptyAreaMenu()->actions();
+    QCOMPARE(empty.size(), 5);
+    QVERIFY(empty[2]->isSeparator());
+    empty.removeAt(2);
+    QCOMPARE(empty, (QList<QAction*>{window->Command(ID_ADD_FILES), window->Command(ID_ADD_FOLDER),
+                                     window->Command(ID_MANUAL), window->Command(ID_ABOUT)}));
 }
 
 void MainWindowTest::convertSelectedWithNothingSelectedOnlyMakesTheFolder()

@@ -882,3 +882,84 @@ def about_link(ctx):
         check(not os.path.exists(record), "the opener was called for a missing file")
     app.press(_button(app, dialog, r"^ok$"))
     app.program.window_gone("About Tonvera")
+
+
+# -- Keyboard and screen reader --------------------------------------------------------------
+
+def _focused(root):
+    """The control that has the keyboard focus below root, or None."""
+    for obj in find_all(root):
+        try:
+            if "focused" in states_of(obj):
+                return obj
+        except Exception:
+            continue
+    return None
+
+
+def _labelled_by(obj):
+    """The labels a screen reader announces for obj (its labelled-by relations)."""
+    import pyatspi
+    labels = []
+    for relation in obj.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            labels += [relation.getTarget(i) for i in range(relation.getNTargets())]
+    return labels
+
+
+@scenario
+def keyboard_tab(ctx):
+    """Tab and Shift+Tab go round every control of the main window, the toolbar's
+    buttons included, not only the file list."""
+    app = ctx.start()
+    main = app.main_window()
+    table = app.file_list()
+    app.click(table.obj)
+    wait_until(lambda: "focused" in states_of(table.obj), 30, "the file list to take the focus")
+    buttons = {"Add Files", "Add Folder", "Convert All", "Options", "About"}
+    for key in ("Tab", "shift+Tab"):
+        reached = set()
+        for _ in range(len(buttons) + 2):
+            before = _focused(main)
+            app.session.key(key)
+            now = wait_until(lambda: (lambda f: f if f is not None and f != before else None)(_focused(main)),
+                             30, f"{key} to move the focus")
+            reached.add(now.name or "")
+        check(buttons <= reached, f"{key} reached {sorted(reached)}, not every toolbar button {sorted(buttons)}")
+        check("File list" in reached, f"{key} never came back to the file list: {sorted(reached)}")
+
+
+@scenario
+def options_names(ctx):
+    """Each list of Options is announced by the label shown beside it (its labelled-by
+    relation; the list's own name is the item it shows, as a list's is on this desktop),
+    and each label and check box by the text it shows."""
+    app = ctx.start()
+    app.main_window()
+    app.press(app.command_button("options"))
+    dialog = app.require_window("Options", "the Options dialog")
+    wait_until(lambda: find_one(dialog, "combo box"), 30, "the lists of the dialog")
+    announced = {}
+    for combo in find_all(dialog, "combo box"):
+        # The group box around a list labels it too, as the group it belongs to.
+        labels = [label for label in _labelled_by(combo) if label.getRoleName() == "label"]
+        texts = {text_of(label) for label in labels}
+        check(len(texts) == 1, f"the list showing {combo.name!r} is labelled by {sorted(texts)}")
+        shown = texts.pop()
+        check((labels[0].name or "") == shown, f"the label showing {shown!r} is announced as {labels[0].name!r}")
+        announced[shown] = combo.name or ""
+    expected = ["Sampling Frequency:", "Channel Mode:", "Bits per Second:", "Filter:", "Tags:", "Audiobooks:",
+                "Files at Once:", "When a File Fails:"]
+    check(sorted(announced) == sorted(expected), f"the lists are announced as {sorted(announced)}")
+    check(re.search(r"kbits per second$", announced["Bits per Second:"]),
+          f"the list labelled Bits per Second: shows {announced['Bits per Second:']!r}")
+    check(re.search(r"Automatic|Mono|Stereo", announced["Channel Mode:"]),
+          f"the list labelled Channel Mode: shows {announced['Channel Mode:']!r}")
+    for role in ("label", "check box"):
+        for control in find_all(dialog, role):
+            if role == "label" and not text_of(control):
+                continue
+            check((control.name or "") == text_of(control),
+                  f"the {role} showing {text_of(control)!r} is announced as {control.name!r}")
+    app.press(_button(app, dialog, r"^cancel$"))
+    app.program.window_gone("Options")

@@ -3,7 +3,7 @@
 a private desktop session: main window, busy window, context menu, progress window,
 Options and About. A window the program does not have yet is reported and left out.
 
-Usage: screenshots.py --binary build/bin/tonvera --out out/screenshots light|dark|2x"""
+Usage: screenshots.py --binary build/bin/tonvera --out out/screenshots LOOK (light, dark, 2x, small...)"""
 
 import argparse
 import os
@@ -20,6 +20,12 @@ LOOKS = {
     "light": ({"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita"}, (1280, 1024)),
     "dark": ({"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"}, (1280, 1024)),
     "2x": ({"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita", "QT_SCALE_FACTOR": "2"}, (2560, 2048)),
+    # A small screen, 800 x 500 logical pixels, on which every window must still fit.
+    "small": ({"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita"}, (800, 500)),
+    "small-dark": ({"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"}, (800, 500)),
+    "small-2x": ({"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita", "QT_SCALE_FACTOR": "2"}, (1600, 1000)),
+    "small-2x-dark": ({"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark", "QT_SCALE_FACTOR": "2"},
+                      (1600, 1000)),
 }
 
 
