@@ -125,8 +125,12 @@ ProbeFailure AskReader(int fd, const std::atomic<bool>* stop, reader::ProbeRecor
         return ProbeFailure::kReaderFailed;
     }
     const Answer answer = ReadAnswer(*process, number, keepWaiting, probe);
-    if (answer == Answer::kProbe)
+    // What a reader wrote while it probed a file is shown only with that file's failure;
+    // it is let go otherwise, so that it is never taken for a later file's.
+    if (answer == Answer::kProbe) {
+        process->TakeMessages();
         return ProbeFailure::kNone;
+    }
     if (answer == Answer::kStopped)
         return ProbeFailure::kStopped;
     // A reader that answers out of turn after earlier files went wrong with one of those:

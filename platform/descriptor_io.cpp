@@ -131,8 +131,14 @@ ReadWait ReadWithin(int fd, void* buffer, size_t size, uint32_t waitMs, const st
 
 void DrainEnded(DrainedDescriptor& side, size_t most)
 {
-    for (size_t read = 0; Draining(&side) && read < most; read += kSideChunk)
+    // Never waits: whatever the ended process wrote is in the pipe already, and a
+    // descriptor something else still holds open must not hold the program.
+    for (size_t read = 0; Draining(&side) && read < most; read += kSideChunk) {
+        pollfd p{side.fd, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0)
+            return;
         DrainOnce(side);
+    }
 }
 
 bool SendDescriptor(int socket, int fd, uint32_t number)

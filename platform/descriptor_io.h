@@ -38,8 +38,8 @@ struct DrainedDescriptor {
 ReadWait ReadWithin(int fd, void* buffer, size_t size, uint32_t waitMs, const std::function<bool()>& keepWaiting,
                     size_t& got, DrainedDescriptor* side = nullptr);
 
-// Reads what `side` holds until it is closed, at most `most` bytes; for the descriptor
-// of a process that has ended.
+// Reads what `side` holds until it is closed or empty, at most `most` bytes, without
+// waiting; for the descriptor of a process that has ended.
 void DrainEnded(DrainedDescriptor& side, size_t most);
 
 // Passes `fd` over the Unix socket `socket`, with `number` (32 bits) as the data that
