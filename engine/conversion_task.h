@@ -29,6 +29,12 @@ struct SourcePart {
     std::string title;
 };
 
+// How many samples (over the source's channels) a reader may send for a task.
+struct SampleBounds {
+    uint64_t fewest = 0;
+    uint64_t most = UINT64_MAX;
+};
+
 // One conversion: MP4 source to MP3 destination through three stage threads.
 // Convert runs on a task owned by a shared_ptr: each stage thread holds the task, and
 // the task holds the run state and the two rings it was started with, so a thread that
@@ -118,7 +124,9 @@ private:
     // the run stopped and the reader was ended).
     bool NextRecord(reader::RecordHeader& header, std::vector<uint8_t>& payload);
     // Ends a reader whose record broke the protocol and fails the task; always false.
-    bool RefuseRecord();
+    bool RefuseRecord(const std::string& why = "it sent a damaged record");
+    // Shows what the ended reader wrote on its standard error, as lines of the reader's.
+    void ReportReaderMessages();
     // Checks the probe record, keeps the book's chapters for the tag and logs what the
     // reader mended in the chapter list.
     bool TakeProbe(const std::vector<uint8_t>& payload);
@@ -149,6 +157,9 @@ private:
     // counts them down, after StartReading set them).
     uint64_t m_leadInFrames = 0;
     uint64_t m_leadOutSamples = 0;
+    // What the reader's probe record lets it send, and what it sent so far.
+    SampleBounds m_samplesExpected;
+    uint64_t m_samplesTaken = 0;
     // The failure the reader sent before the stages started.
     std::optional<reader::FailureCode> m_pendingFailure;
 };

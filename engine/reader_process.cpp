@@ -1,8 +1,8 @@
 #include "engine/reader_process.h"
 
 #include "platform/child_process.h"
-#include "platform/descriptor_io.h"
 #include "platform/system_error.h"
+#include "platform/ticks.h"
 #include "reader/exit_codes.h"
 
 #include <atomic>
@@ -12,12 +12,15 @@
 
 namespace {
 
-// A healthy reader answers within milliseconds; a reader blocked on a full pipe is not
-// silent, because then the program is not waiting for it.
+// A healthy reader sends each record within milliseconds; a reader blocked on a full pipe
+// is not silent, because then the program is not waiting for it.
 constexpr uint32_t kDefaultSilenceMs = 10000;
 // A reader that sent its last record exits at once; past this it is killed.
 constexpr uint32_t kExitGraceMs = 2000;
 constexpr size_t kReadBuffer = 256u << 10;
+// What is read of an ended reader's standard error before it is closed; only the first
+// ReaderMessages::kMostBytes of it are kept.
+constexpr size_t kMostDrained = 1u << 20;
 
 std::atomic<uint32_t> g_silenceMs{kDefaultSilenceMs};
 std::mutex g_programMutex;
@@ -64,14 +67,31 @@ bool ReaderProcess::Spawn(const std::vector<std::string>& args, int input, int o
     m_cause.clear();
     m_begin = m_end = 0;
     m_buffer.resize(kReadBuffer);
-    m_pid = SpawnProcess(ReaderProgramPath(), args, input, output);
-    if (m_pid < 0) {
-        m_cause = "it could not be started: " + SystemErrorText(errno);
+    int error[2];
+    if (!MakePipe(error)) {
+        m_cause = "no pipe: " + SystemErrorText(errno);
         CloseDescriptor(own);
         return false;
     }
+    m_pid = SpawnProcess(ReaderProgramPath(), args, input, output, error[1]);
+    const int spawnError = errno;
+    CloseDescriptor(error[1]);
+    if (m_pid < 0) {
+        m_cause = "it could not be started: " + SystemErrorText(spawnError);
+        CloseDescriptor(error[0]);
+        CloseDescriptor(own);
+        return false;
+    }
+    m_error = {error[0], [this](const char* bytes, size_t size) { m_messages.Take(bytes, size); }, false};
     m_fd = own;
     return true;
+}
+
+void ReaderProcess::CloseMessages()
+{
+    DrainEnded(m_error, kMostDrained);
+    CloseDescriptor(m_error.fd);
+    m_error = {};
 }
 
 bool ReaderProcess::StartConversion(int sourceFd, const std::vector<std::string>& args)
@@ -103,8 +123,11 @@ ReaderProcess::Read ReaderProcess::ReadExactly(uint8_t* out, size_t size, const 
     while (size > 0) {
         if (m_begin == m_end) {
             size_t got = 0;
-            const ReadWait wait = ReadWithin(m_fd, m_buffer.data(), m_buffer.size(),
-                                             g_silenceMs.load(std::memory_order_relaxed), keepWaiting, got);
+            const uint32_t bound = g_silenceMs.load(std::memory_order_relaxed);
+            const uint32_t waited = GetTickCount() - m_recordStart;
+            const ReadWait wait = waited >= bound ? ReadWait::kSilent
+                                                  : ReadWithin(m_fd, m_buffer.data(), m_buffer.size(),
+                                                               bound - waited, keepWaiting, got, &m_error);
             if (wait == ReadWait::kStopped)
                 return Read::kStopped;
             if (wait == ReadWait::kSilent)
@@ -126,6 +149,7 @@ ReaderProcess::Read ReaderProcess::ReadExactly(uint8_t* out, size_t size, const 
 ReaderProcess::Read ReaderProcess::NextHeader(reader::RecordHeader& header, const KeepWaiting& keepWaiting)
 {
     uint8_t bytes[reader::kHeaderBytes];
+    m_recordStart = GetTickCount();
     const Read read = ReadExactly(bytes, sizeof bytes, keepWaiting);
     if (read != Read::kRecord)
         return read;
@@ -146,17 +170,17 @@ ReaderProcess::Read ReaderProcess::NextRecord(reader::RecordHeader& header, std:
     return ReadExactly(payload.data(), payload.size(), keepWaiting);
 }
 
-bool ReaderProcess::SendFile(int fd)
+bool ReaderProcess::SendFile(int fd, uint32_t number)
 {
-    if (SendDescriptor(m_fd, fd))
+    if (SendDescriptor(m_fd, fd, number))
         return true;
     m_cause = EndedCause();
     return false;
 }
 
-void ReaderProcess::Refuse()
+void ReaderProcess::Refuse(const std::string& why)
 {
-    Fail("it sent a damaged record");
+    Fail(why);
 }
 
 ReaderProcess::Read ReaderProcess::Fail(const std::string& cause)
@@ -189,6 +213,7 @@ void ReaderProcess::EndProcess(bool kill)
         KillProcess(m_pid);
     m_status = ReapProcess(m_pid, kExitGraceMs);
     m_pid = -1;
+    CloseMessages();
 }
 
 std::string ReaderProcess::StatusCause() const

@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/reader_messages.h"
+#include "platform/descriptor_io.h"
 #include "reader/records.h"
 
 #include <cstdint>
@@ -7,8 +9,10 @@
 #include <vector>
 
 // The reader process seen from the program: started per file (or per load of probes),
-// read with a bound on its silence, ended and reaped. Every record header is checked
-// here before its payload is read; the payload's contents are checked by its decoder.
+// read with a bound on the wall-clock time each record may take, ended and reaped. Every
+// record header is checked here before its payload is read; the payload's contents are
+// checked by its decoder. What the reader writes on its standard error comes to the
+// program through a pipe, kept as ReaderMessages.
 class ReaderProcess {
 public:
     ReaderProcess() = default;
@@ -27,14 +31,16 @@ public:
     using KeepWaiting = std::function<bool()>;
 
     // The next record: its header checked (a known type, a length within its bound)
-    // before its payload is read.
+    // before its payload is read. The whole record must come within the silence bound:
+    // a reader that sends a byte now and then is as silent as one that sends none.
     Read NextRecord(reader::RecordHeader& header, std::vector<uint8_t>& payload, const KeepWaiting& keepWaiting);
 
-    // Hands a file to a probe reader; false (the reader ended, Cause() says why) on failure.
-    bool SendFile(int fd);
+    // Hands a file to a probe reader as request `number`; false (the reader ended,
+    // Cause() says why) on failure.
+    bool SendFile(int fd, uint32_t number);
 
     // The record broke the protocol: the reader is ended, and the cause says so.
-    void Refuse();
+    void Refuse(const std::string& why = "it sent a damaged record");
     // Waits for a reader that sent its last record to exit; false (Cause() set) when it
     // did not end cleanly.
     bool Finish();
@@ -43,10 +49,14 @@ public:
 
     // Why the reader failed: "segmentation fault", "no answer for 10 seconds", ...
     const std::string& Cause() const { return m_cause; }
+    // What the reader wrote on its standard error so far (all of it once it ended),
+    // cleaned and bounded; afterwards it starts over.
+    std::vector<std::string> TakeMessages() { return m_messages.TakeLines(); }
 
 private:
     Read NextHeader(reader::RecordHeader& header, const KeepWaiting& keepWaiting);
     bool Spawn(const std::vector<std::string>& args, int input, int output, int own);
+    void CloseMessages();
     Read ReadExactly(uint8_t* out, size_t size, const KeepWaiting& keepWaiting);
     Read Fail(const std::string& cause);
     void EndProcess(bool kill);
@@ -58,6 +68,11 @@ private:
     int m_pid = -1;
     int m_status = 0;
     int m_fd = -1;
+    // The read end of the reader's standard error, and what came through it.
+    DrainedDescriptor m_error;
+    ReaderMessages m_messages;
+    // When the program began to wait for the record it is reading.
+    uint32_t m_recordStart = 0;
     std::vector<uint8_t> m_buffer;
     size_t m_begin = 0;
     size_t m_end = 0;

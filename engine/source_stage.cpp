@@ -53,13 +53,25 @@ std::vector<std::string> ReaderArguments(const CConversionTask& task, uint64_t l
     return args;
 }
 
-// The samples a reader may send for the task: a part's frames and its lead-in in every
-// channel, or any number for the whole source.
-uint64_t SamplesAllowed(const CConversionTask& task, uint64_t leadIn)
+// The longest frame FAAD2 makes, in samples of one channel: 1024 doubled by SBR.
+constexpr uint64_t kLongestFrame = 2048;
+
+// The samples a reader may send for the task, over the task's channels, from the frames
+// its probe counted: the whole source to within a frame (its last frame may be cut short,
+// and frame lengths that replace a sample table that cannot be trusted may run a frame
+// longer); of a part, its frames and its lead-in, and at most a frame fewer where the
+// source ends before the part does.
+SampleBounds BoundsOf(const CConversionTask& task, const reader::ProbeRecord& probe, uint64_t leadIn)
 {
+    const uint64_t channels = task.m_sourceChannels;
+    const uint64_t frames = reader::ProbeFrames(probe);
+    const uint64_t slack = kLongestFrame * channels;
     if (!task.m_part || task.m_part->end < task.m_part->first)
-        return UINT64_MAX;
-    return (task.m_part->end - task.m_part->first + leadIn) * task.m_sourceChannels;
+        return {frames * channels > slack ? frames * channels - slack : 0, frames * channels + slack};
+    const uint64_t from = task.m_part->first - leadIn;
+    const uint64_t to = std::min(task.m_part->end, frames);
+    const uint64_t fewest = to > from ? (to - from) * channels : 0;
+    return {fewest > slack ? fewest - slack : 0, (task.m_part->end - from) * channels};
 }
 
 // Waits for room in the decode ring, then hands the samples on; false when the run stops.
@@ -101,6 +113,13 @@ void ReportEnd(CConversionTask& task, const reader::EndRecord& end)
 void CConversionTask::FailReader(const std::string& cause)
 {
     Fail("File Error: reading " + m_source + " stopped the decoder (" + cause + "); the file was not converted");
+    ReportReaderMessages();
+}
+
+void CConversionTask::ReportReaderMessages()
+{
+    for (const std::string& line : m_reader->TakeMessages())
+        m_run->PostLog("The reader of " + m_source + " wrote: " + line, LogWarning);
 }
 
 bool CConversionTask::TakeProbe(const std::vector<uint8_t>& payload)
@@ -112,6 +131,7 @@ bool CConversionTask::TakeProbe(const std::vector<uint8_t>& payload)
     const std::string warning = ChapterWarningText(m_source, probe.chapterWarnings);
     if (!warning.empty() && (!m_part || m_part->number <= 1))
         m_run->PostLog(warning, LogWarning);
+    m_samplesExpected = BoundsOf(*this, probe, m_leadInFrames);
     // A part is one chapter already: its MP3 marks none.
     if (!m_part)
         m_chapters = std::move(probe.chapters);
@@ -169,9 +189,9 @@ bool CConversionTask::NextRecord(reader::RecordHeader& header, std::vector<uint8
     return true;
 }
 
-bool CConversionTask::RefuseRecord()
+bool CConversionTask::RefuseRecord(const std::string& why)
 {
-    m_reader->Refuse();
+    m_reader->Refuse(why);
     FailReader(m_reader->Cause());
     return false;
 }
@@ -180,6 +200,7 @@ bool CConversionTask::TakeFailure(reader::FailureCode code)
 {
     Fail(FailureText(code, m_source));
     m_reader->Finish();
+    ReportReaderMessages();
     return false;
 }
 
@@ -187,6 +208,8 @@ bool CConversionTask::StartReading()
 {
     m_reader = std::make_shared<ReaderProcess>();
     m_order = reader::ConversionOrder();
+    m_samplesExpected = {};
+    m_samplesTaken = 0;
     const LeadIn lead = m_part ? PartLeadIn(m_part->first, m_sourceRate, m_rate) : LeadIn{};
     m_leadInFrames = lead.sourceFrames;
     m_leadOutSamples = lead.outputFrames * m_channels;
@@ -233,7 +256,6 @@ bool CConversionTask::DecodeSource()
     std::vector<int32_t> samples(reader::kMaxFrameSamples);
     if (m_pendingFailure)
         return TakeFailure(*m_pendingFailure);
-    uint64_t allowed = SamplesAllowed(*this, m_leadInFrames);
     for (;;) {
         if (!NextRecord(header, payload))
             return !Failed();
@@ -243,12 +265,14 @@ bool CConversionTask::DecodeSource()
         if (header.type == RecordType::kEnd)
             return TakeEnd(payload);
         uint32_t count = 0;
-        // Whole frames of the layout the effects chain was built for, nothing else; of a
-        // part, no more than it holds (fewer when the source ends before its end).
+        // Whole frames of the layout the effects chain was built for, nothing else; no
+        // more than the source (or the part) holds.
         if (!reader::SamplesInPayload(header.length, count) || m_sourceChannels == 0 ||
-            count % m_sourceChannels != 0 || count > allowed)
+            count % m_sourceChannels != 0)
             return RefuseRecord();
-        allowed -= count;
+        if (count > m_samplesExpected.most - m_samplesTaken)
+            return RefuseRecord("it sent more audio than the file holds");
+        m_samplesTaken += count;
         std::memcpy(samples.data(), payload.data(), payload.size());
         if (!WriteToRing(*this, samples.data(), count)) {
             m_reader->Stop();
@@ -270,8 +294,14 @@ bool CConversionTask::TakeEnd(const std::vector<uint8_t>& payload)
     // Silence alone is no conversion: a source of which nothing decodes fails.
     if (end.decoded == 0) {
         Fail("An error occurred while decoding " + m_source);
+        ReportReaderMessages();
         return false;
     }
+    if (m_samplesTaken < m_samplesExpected.fewest) {
+        FailReader("it sent less audio than the file holds");
+        return false;
+    }
+    ReportReaderMessages();
     m_sourceEnded.store(true, std::memory_order_release);
     return true;
 }

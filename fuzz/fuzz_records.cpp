@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reader::EndRecord end;
         reader::FailureCode code;
         uint32_t count = 0;
+        uint32_t request = 0;
         switch (header.type) {
         case reader::RecordType::kHello: reader::DecodeHello(payload, hello); break;
         case reader::RecordType::kProbe: reader::DecodeProbe(payload, probe); break;
@@ -33,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case reader::RecordType::kSamples: reader::SamplesInPayload(header.length, count); break;
         case reader::RecordType::kEnd: reader::DecodeEnd(payload, end); break;
         case reader::RecordType::kFailure: reader::DecodeFailure(payload, code); break;
+        case reader::RecordType::kAnswer: reader::DecodeAnswer(payload, request); break;
         }
     }
     return 0;

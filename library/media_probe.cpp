@@ -12,11 +12,15 @@ namespace {
 // counts over everything it did.
 constexpr int kProbesPerReader = 500;
 
-// The probing thread's reader, started on its first probe and after each failure.
+// The probing thread's reader, started on its first probe and after each failure. Each
+// request it is handed carries the next number; its answer must carry the same.
 struct ProbeReader {
     ReaderProcess process;
     int probes = 0;
+    uint32_t request = 0;
 };
+
+enum class Answer { kProbe, kStopped, kFailed, kOutOfTurn };
 thread_local std::unique_ptr<ProbeReader> t_reader;
 
 bool MarkUnreadable(FileEntry& entry, ProbeStatus* status, ProbeFailure failure)
@@ -66,6 +70,45 @@ ReaderProcess* ReadyReader(const ReaderProcess::KeepWaiting& keepWaiting, std::s
     return &process;
 }
 
+// The reader's cause, and what it wrote, if anything, after it.
+std::string CauseWithMessages(ReaderProcess& process)
+{
+    std::string cause = process.Cause();
+    const std::vector<std::string> said = process.TakeMessages();
+    if (!said.empty())
+        cause += "; it wrote: " + said.front();
+    return cause;
+}
+
+// The answer to request `number`: an answer record with that number, then the probe
+// record. Anything else ends the reader; an answer to another request is out of turn.
+Answer ReadAnswer(ReaderProcess& process, uint32_t number, const ReaderProcess::KeepWaiting& keepWaiting,
+                  reader::ProbeRecord& probe)
+{
+    reader::RecordHeader header;
+    std::vector<uint8_t> payload;
+    uint32_t answered = 0;
+    ReaderProcess::Read read = process.NextRecord(header, payload, keepWaiting);
+    if (read == ReaderProcess::Read::kRecord &&
+        (header.type != reader::RecordType::kAnswer || !reader::DecodeAnswer(payload, answered) || answered != number)) {
+        process.Refuse();
+        return Answer::kOutOfTurn;
+    }
+    if (read == ReaderProcess::Read::kRecord)
+        read = process.NextRecord(header, payload, keepWaiting);
+    if (read == ReaderProcess::Read::kStopped) {
+        // It may be deep in a large file: a fresh reader takes the next one.
+        process.Stop();
+        return Answer::kStopped;
+    }
+    if (read != ReaderProcess::Read::kRecord)
+        return Answer::kFailed;
+    if (header.type == reader::RecordType::kProbe && reader::DecodeProbe(payload, probe))
+        return Answer::kProbe;
+    process.Refuse();
+    return Answer::kFailed;
+}
+
 // The probe record for the opened file; kStopped or kReaderFailed when there is none.
 ProbeFailure AskReader(int fd, const std::atomic<bool>* stop, reader::ProbeRecord& probe, std::string& cause)
 {
@@ -76,24 +119,25 @@ ProbeFailure AskReader(int fd, const std::atomic<bool>* stop, reader::ProbeRecor
     if (!process)
         return cause.empty() ? ProbeFailure::kStopped : ProbeFailure::kReaderFailed;
     ++t_reader->probes;
-    if (!process->SendFile(fd)) {
-        cause = process->Cause();
+    const uint32_t number = ++t_reader->request;
+    if (!process->SendFile(fd, number)) {
+        cause = CauseWithMessages(*process);
         return ProbeFailure::kReaderFailed;
     }
-    reader::RecordHeader header;
-    std::vector<uint8_t> payload;
-    const ReaderProcess::Read read = process->NextRecord(header, payload, keepWaiting);
-    if (read == ReaderProcess::Read::kStopped) {
-        // It may be deep in a large file: a fresh reader takes the next one.
-        process->Stop();
+    const Answer answer = ReadAnswer(*process, number, keepWaiting, probe);
+    // What a reader wrote while it probed a file is shown only with that file's failure;
+    // it is let go otherwise, so that it is never taken for a later file's.
+    if (answer == Answer::kProbe) {
+        process->TakeMessages();
+        return ProbeFailure::kNone;
+    }
+    if (answer == Answer::kStopped)
         return ProbeFailure::kStopped;
-    }
-    if (read == ReaderProcess::Read::kRecord) {
-        if (header.type == reader::RecordType::kProbe && reader::DecodeProbe(payload, probe))
-            return ProbeFailure::kNone;
-        process->Refuse();
-    }
-    cause = process->Cause();
+    // A reader that answers out of turn after earlier files went wrong with one of those:
+    // this file gets a fresh reader.
+    if (answer == Answer::kOutOfTurn && number > 1)
+        return AskReader(fd, stop, probe, cause);
+    cause = CauseWithMessages(*process);
     return ProbeFailure::kReaderFailed;
 }
 

@@ -54,7 +54,8 @@ bool MakeSocketPair(int ends[2])
     return socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0;
 }
 
-int SpawnProcess(const std::string& program, const std::vector<std::string>& args, int input, int output)
+int SpawnProcess(const std::string& program, const std::vector<std::string>& args, int input, int output,
+                 int error)
 {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -65,6 +66,7 @@ int SpawnProcess(const std::string& program, const std::vector<std::string>& arg
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, error, STDERR_FILENO);
     // Descriptors of other files (another task's output, another reader's pipe) stay here.
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     // A group of its own: Ctrl+C at the terminal stops the program, which ends its

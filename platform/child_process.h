@@ -11,9 +11,11 @@ bool MakePipe(int ends[2]);
 bool MakeSocketPair(int ends[2]);
 
 // Starts `program` with `args` (without argv[0]) in a process group of its own; its
-// standard input and output are `input` and `output`, its standard error is ours, and no
-// other descriptor of ours reaches it. Returns the process id, or -1 with errno set.
-int SpawnProcess(const std::string& program, const std::vector<std::string>& args, int input, int output);
+// standard input, output and error are `input`, `output` and `error`, and no other
+// descriptor of ours reaches it (nor our terminal through a standard error of ours).
+// Returns the process id, or -1 with errno set.
+int SpawnProcess(const std::string& program, const std::vector<std::string>& args, int input, int output,
+                 int error);
 
 // Ends the process at once (SIGKILL).
 void KillProcess(int pid);

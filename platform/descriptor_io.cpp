@@ -1,5 +1,9 @@
 #include "platform/descriptor_io.h"
 
+#include "platform/ticks.h"
+
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -69,17 +73,47 @@ int64_t DescriptorLength(int fd)
     return fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
 }
 
-ReadWait ReadWithin(int fd, void* buffer, size_t size, uint32_t silenceMs, const std::function<bool()>& keepWaiting,
-                    size_t& got)
+namespace {
+
+constexpr size_t kSideChunk = 4096;
+
+// Reads one chunk of `side` into its taker; marks it ended at its end or on an error.
+void DrainOnce(DrainedDescriptor& side)
+{
+    char chunk[kSideChunk];
+    const ssize_t n = read(side.fd, chunk, sizeof chunk);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+        return;
+    if (n <= 0) {
+        side.ended = true;
+        return;
+    }
+    if (side.take)
+        side.take(chunk, static_cast<size_t>(n));
+}
+
+bool Draining(const DrainedDescriptor* side)
+{
+    return side && side->fd >= 0 && !side->ended;
+}
+
+} // namespace
+
+ReadWait ReadWithin(int fd, void* buffer, size_t size, uint32_t waitMs, const std::function<bool()>& keepWaiting,
+                    size_t& got, DrainedDescriptor* side)
 {
     got = 0;
-    uint32_t waited = 0;
+    const uint32_t start = GetTickCount();
     for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, kAskEveryMs);
+        pollfd p[2] = {{fd, POLLIN, 0}, {Draining(side) ? side->fd : -1, POLLIN, 0}};
+        const uint32_t waited = GetTickCount() - start;
+        const uint32_t left = waited >= waitMs ? 0 : waitMs - waited;
+        const int ready = poll(p, 2, static_cast<int>(std::min<uint32_t>(left, kAskEveryMs)));
         if (ready < 0 && errno != EINTR)
             return ReadWait::kFailed;
-        if (ready > 0) {
+        if (ready > 0 && p[1].revents != 0)
+            DrainOnce(*side);
+        if (ready > 0 && p[0].revents != 0) {
             const ssize_t n = read(fd, buffer, size);
             if (n < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
@@ -90,16 +124,28 @@ ReadWait ReadWithin(int fd, void* buffer, size_t size, uint32_t silenceMs, const
         }
         if (keepWaiting && !keepWaiting())
             return ReadWait::kStopped;
-        waited += kAskEveryMs;
-        if (waited >= silenceMs)
+        if (GetTickCount() - start >= waitMs)
             return ReadWait::kSilent;
     }
 }
 
-bool SendDescriptor(int socket, int fd)
+void DrainEnded(DrainedDescriptor& side, size_t most)
 {
-    char byte = 'f';
-    iovec io{&byte, 1};
+    // Never waits: whatever the ended process wrote is in the pipe already, and a
+    // descriptor something else still holds open must not hold the program.
+    for (size_t read = 0; Draining(&side) && read < most; read += kSideChunk) {
+        pollfd p{side.fd, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0)
+            return;
+        DrainOnce(side);
+    }
+}
+
+bool SendDescriptor(int socket, int fd, uint32_t number)
+{
+    uint8_t data[4] = {static_cast<uint8_t>(number >> 24), static_cast<uint8_t>(number >> 16),
+                       static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number)};
+    iovec io{data, sizeof data};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
     msghdr message{};
     message.msg_iov = &io;
@@ -115,14 +161,14 @@ bool SendDescriptor(int socket, int fd)
         const ssize_t n = sendmsg(socket, &message, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
-        return n == 1;
+        return n == static_cast<ssize_t>(sizeof data);
     }
 }
 
-int ReceiveDescriptor(int socket)
+int ReceiveDescriptor(int socket, uint32_t* number)
 {
-    char byte = 0;
-    iovec io{&byte, 1};
+    uint8_t data[4] = {};
+    iovec io{data, sizeof data};
     alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))] = {};
     msghdr message{};
     message.msg_iov = &io;
@@ -130,14 +176,16 @@ int ReceiveDescriptor(int socket)
     message.msg_control = control;
     message.msg_controllen = sizeof control;
     for (;;) {
-        const ssize_t n = recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
+        const ssize_t n = recvmsg(socket, &message, MSG_CMSG_CLOEXEC | MSG_WAITALL);
         if (n < 0 && errno == EINTR)
             continue;
         const int fd = n > 0 ? TakeFirstDescriptor(message) : -1;
-        if (fd >= 0 && (message.msg_flags & MSG_CTRUNC)) {
+        if (fd >= 0 && ((message.msg_flags & MSG_CTRUNC) || n != static_cast<ssize_t>(sizeof data))) {
             close(fd);
             return -1;
         }
+        if (number)
+            *number = (uint32_t(data[0]) << 24) | (uint32_t(data[1]) << 16) | (uint32_t(data[2]) << 8) | data[3];
         return fd;
     }
 }

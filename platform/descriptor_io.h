@@ -24,16 +24,31 @@ enum class ReadWait {
     kFailed,  // the read failed
 };
 
-// Reads up to `size` bytes, waiting at most `silenceMs` for the first one and asking
-// `keepWaiting` every 100 ms meanwhile. `got` is the count read.
-ReadWait ReadWithin(int fd, void* buffer, size_t size, uint32_t silenceMs, const std::function<bool()>& keepWaiting,
-                    size_t& got);
+// A second descriptor read while ReadWithin waits, so that its writer never blocks on it:
+// each chunk that arrives goes to `take`; `ended` is set once it is closed or fails.
+struct DrainedDescriptor {
+    int fd = -1;
+    std::function<void(const char* bytes, size_t size)> take;
+    bool ended = false;
+};
 
-// Passes `fd` over the Unix socket `socket` (with one byte of data); false on failure.
-bool SendDescriptor(int socket, int fd);
+// Reads up to `size` bytes, waiting at most `waitMs` on the wall clock for the first one
+// and asking `keepWaiting` every 100 ms meanwhile; `side`, when given and not ended, is
+// drained meanwhile (what comes on it counts for nothing here). `got` is the count read.
+ReadWait ReadWithin(int fd, void* buffer, size_t size, uint32_t waitMs, const std::function<bool()>& keepWaiting,
+                    size_t& got, DrainedDescriptor* side = nullptr);
 
-// The next descriptor passed over `socket`; -1 when the other side closed, sent no
-// descriptor, or the call failed. Descriptors that came along beyond the first are closed.
-int ReceiveDescriptor(int socket);
+// Reads what `side` holds until it is closed or empty, at most `most` bytes, without
+// waiting; for the descriptor of a process that has ended.
+void DrainEnded(DrainedDescriptor& side, size_t most);
+
+// Passes `fd` over the Unix socket `socket`, with `number` (32 bits) as the data that
+// comes with it; false on failure.
+bool SendDescriptor(int socket, int fd, uint32_t number = 0);
+
+// The next descriptor passed over `socket`, its number in `number` when given; -1 when
+// the other side closed, sent no descriptor or no whole number, or the call failed.
+// Descriptors that came along beyond the first are closed.
+int ReceiveDescriptor(int socket, uint32_t* number = nullptr);
 
 void CloseDescriptor(int fd);

@@ -3,6 +3,7 @@
 #include <seccomp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <memory>
@@ -50,7 +51,6 @@ constexpr int kAllowed[] = {
     SCMP_SYS(futex),                         // the C++ runtime's one-time initialisation
     SCMP_SYS(exit), SCMP_SYS(exit_group),    // ending
     SCMP_SYS(rt_sigreturn), SCMP_SYS(rt_sigprocmask), SCMP_SYS(getpid), SCMP_SYS(gettid),
-    SCMP_SYS(tgkill),                        // abort() on a failed check
     SCMP_SYS(clock_gettime),                 // where the vDSO is not used
 };
 // Only with a socket of descriptors: taking the next file, and closing it when done.
@@ -67,12 +67,24 @@ bool Allow(void* ctx, std::span<const int> calls)
     return true;
 }
 
+// abort() on a failed check signals the calling thread: tgkill reaches that thread of
+// this process and nothing else. kill, tkill, rt_sigqueueinfo and the rest are not allowed
+// at all, so a process that is taken over cannot signal any other.
+bool AllowSignallingItself(void* ctx)
+{
+    const auto process = static_cast<scmp_datum_t>(getpid());
+    const auto thread = static_cast<scmp_datum_t>(gettid());
+    return seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 2, SCMP_A0(SCMP_CMP_EQ, process),
+                            SCMP_A1(SCMP_CMP_EQ, thread)) == 0;
+}
+
 bool LoadFilter(bool receivesDescriptors)
 {
     std::unique_ptr<void, FilterFree> ctx(seccomp_init(SCMP_ACT_KILL_PROCESS));
     if (!ctx)
         return false;
-    return Allow(ctx.get(), kAllowed) && (!receivesDescriptors || Allow(ctx.get(), kDescriptorCalls)) &&
+    return Allow(ctx.get(), kAllowed) && AllowSignallingItself(ctx.get()) &&
+           (!receivesDescriptors || Allow(ctx.get(), kDescriptorCalls)) &&
            (!kSanitized || Allow(ctx.get(), kSanitizerCalls)) && seccomp_load(ctx.get()) == 0;
 }
 

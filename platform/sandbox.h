@@ -17,5 +17,7 @@ enum class SandboxResult {
 
 // No new privileges, the limits (and no file may be written: RLIMIT_FSIZE 0, no core
 // file; a write to a file fails instead of raising SIGXFSZ), then a system-call allow-list: reading, mapping memory, writing to the
-// descriptors it holds, ending. Everything else ends the process with SIGSYS.
+// descriptors it holds, signalling its own thread, ending. Everything else (a signal to any
+// other process or thread among it) ends the process with SIGSYS. The filter holds the
+// calling thread's ids: enter it from the thread that goes on to read.
 SandboxResult EnterSandbox(const SandboxLimits& limits);

@@ -5,7 +5,8 @@
 //   tonvera-reader convert RATE CHANNELS tags|no-tags [FIRST END]
 //                                  source on stdin, records to stdout; with FIRST and END
 //                                  only those sample frames (END excluded) are decoded
-//   tonvera-reader probe           descriptors in, probe records back
+//   tonvera-reader probe           descriptors in, each with its request number; an answer
+//                                  record with that number, then the probe record, back
 #include "engine/mp4/mp4ff.h"
 #include "platform/descriptor_io.h"
 #include "platform/sandbox.h"
@@ -138,14 +139,19 @@ int Probe()
     if (!Confine(limits, kSourceFd))
         return kReaderNotConfined;
     for (;;) {
-        const int fd = ReceiveDescriptor(kSourceFd);
+        uint32_t request = 0;
+        const int fd = ReceiveDescriptor(kSourceFd, &request);
         if (fd < 0)
             return kReaderDone;
         const reader::ProbeRecord probe = ProbeDescriptor(fd);
         CloseDescriptor(fd);
-        const std::vector<uint8_t> record = reader::EncodeProbe(probe);
+        // The answer names the request it answers, so that no record can stand for another file's.
+        std::vector<uint8_t> record = reader::EncodeAnswer(request);
+        const std::vector<uint8_t> found = reader::EncodeProbe(probe);
+        record.insert(record.end(), found.begin(), found.end());
         if (!WriteAll(kSourceFd, record.data(), record.size()))
             return kReaderFault;
+        StandInProbeAnswered(kSourceFd);
     }
 }
 

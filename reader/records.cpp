@@ -61,6 +61,7 @@ uint32_t LargestPayload(RecordType type)
     case RecordType::kSamples: return kMaxFrameSamples * sizeof(int32_t);
     case RecordType::kEnd: return 9;
     case RecordType::kFailure: return 1;
+    case RecordType::kAnswer: return 4;
     }
     return 0;
 }
@@ -245,6 +246,13 @@ std::vector<uint8_t> EncodeFailure(FailureCode code)
     return out.Finish();
 }
 
+std::vector<uint8_t> EncodeAnswer(uint32_t request)
+{
+    ByteWriter out(RecordType::kAnswer);
+    out.U32(request);
+    return out.Finish();
+}
+
 std::vector<uint8_t> EncodeSamplesHeader(uint32_t count)
 {
     ByteWriter out(RecordType::kSamples);
@@ -261,7 +269,7 @@ bool DecodeHeader(std::span<const uint8_t> bytes, RecordHeader& header)
     const uint32_t type = in.U32();
     header.length = in.U32();
     if (!Complete(in) || type < static_cast<uint32_t>(RecordType::kHello) ||
-        type > static_cast<uint32_t>(RecordType::kFailure))
+        type > static_cast<uint32_t>(kLastRecordType))
         return false;
     header.type = static_cast<RecordType>(type);
     return header.length <= LargestPayload(header.type);
@@ -318,6 +326,13 @@ bool DecodeFailure(std::span<const uint8_t> payload, FailureCode& code)
     const uint8_t value = in.U8();
     code = static_cast<FailureCode>(value);
     return Complete(in) && value <= kLastFailureCode;
+}
+
+bool DecodeAnswer(std::span<const uint8_t> payload, uint32_t& request)
+{
+    mp4::ByteReader in(payload);
+    request = in.U32();
+    return Complete(in);
 }
 
 bool SamplesInPayload(uint32_t length, uint32_t& count)

@@ -18,7 +18,9 @@ enum class RecordType : uint32_t {
     kSamples = 4, // decoded samples, 32-bit, masked, in the task's channel layout
     kEnd = 5,     // the whole source was decoded
     kFailure = 6, // the file cannot be converted; the reader ends
+    kAnswer = 7,  // a probe reader: the number of the request that the next record answers
 };
+inline constexpr RecordType kLastRecordType = RecordType::kAnswer;
 
 inline constexpr uint32_t kProtocolVersion = 1;
 inline constexpr size_t kHeaderBytes = 8;
@@ -158,6 +160,7 @@ std::vector<uint8_t> EncodeProbe(const ProbeRecord& probe);
 std::vector<uint8_t> EncodeTags(const TagRecord& tags);
 std::vector<uint8_t> EncodeEnd(const EndRecord& end);
 std::vector<uint8_t> EncodeFailure(FailureCode code);
+std::vector<uint8_t> EncodeAnswer(uint32_t request);
 // Only the header: the samples follow as they are, native 32-bit integers.
 std::vector<uint8_t> EncodeSamplesHeader(uint32_t count);
 
@@ -169,6 +172,7 @@ bool DecodeProbe(std::span<const uint8_t> payload, ProbeRecord& probe);
 bool DecodeTags(std::span<const uint8_t> payload, TagRecord& tags);
 bool DecodeEnd(std::span<const uint8_t> payload, EndRecord& end);
 bool DecodeFailure(std::span<const uint8_t> payload, FailureCode& code);
+bool DecodeAnswer(std::span<const uint8_t> payload, uint32_t& request);
 // The number of samples of a samples payload of `length` bytes; false when it is no
 // whole number of samples or more than one frame.
 bool SamplesInPayload(uint32_t length, uint32_t& count);

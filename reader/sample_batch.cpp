@@ -30,9 +30,10 @@ bool SampleBatch::Flush()
         return true;
     const auto count = static_cast<uint32_t>(m_samples.size());
     const std::vector<uint8_t> header = reader::EncodeSamplesHeader(count);
-    const bool sent = WriteAll(m_fd, header.data(), header.size()) &&
-                      WriteAll(m_fd, m_samples.data(), count * sizeof(int32_t));
+    bool sent = true;
+    for (uint32_t copy = StandInCopies(m_fd); sent && copy > 0; --copy)
+        sent = WriteAll(m_fd, header.data(), header.size()) && WriteAll(m_fd, m_samples.data(), count * sizeof(int32_t));
     m_samples.clear();
-    StandInSamplesSent();
+    StandInSamplesSent(m_fd);
     return sent;
 }

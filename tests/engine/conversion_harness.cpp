@@ -133,7 +133,8 @@ std::string MarkedSource(const std::string& path, const std::string& marker)
     std::string box = {static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8),
                        static_cast<char>(size)};
     box += "free" + marker;
-    WriteWholeFile(path, box + original);
+    // At the end, where it moves no chunk the sample table points at.
+    WriteWholeFile(path, original + box);
     return path;
 }
 

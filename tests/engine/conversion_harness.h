@@ -111,8 +111,8 @@ struct AacFixture;
 // A fixture made once per test run in a folder shared by the engine tests.
 std::string Fixture(const std::string& name, const AacFixture& source);
 
-// A three-second stereo tone written to `path` behind a free box (a box every MP4 reader
-// skips) that carries `marker`, for the stand-in reader to act on; returns the path.
+// A three-second stereo tone written to `path`, followed by a free box (a box every MP4
+// reader skips) that carries `marker`, for the stand-in reader to act on; returns the path.
 std::string MarkedSource(const std::string& path, const std::string& marker);
 
 // Where the decoder configuration (AudioSpecificConfig) begins in the bytes of an MP4

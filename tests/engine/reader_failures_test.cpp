@@ -81,4 +81,23 @@ TEST(ReaderFailure, AProbeWhoseReaderDiedMarksOnlyThatFileUnreadable)
     load.join();
 }
 
+TEST(ReaderFailure, EachProbeAnswerBelongsToItsFile)
+{
+    TempDir dir;
+    const std::string good = MarkedSource(dir / "good.mp4", "nothing to see");
+    // Its reader answers it rightly, then sends a probe record of a 22050 Hz mono file.
+    const std::string extra = MarkedSource(dir / "extra.mp4", "READER-EXTRA");
+    StandInReader standIn(1000);
+    std::thread load([&] {
+        for (const std::string& path : {extra, good, good, extra, good}) {
+            FileEntry entry;
+            ProbeStatus status;
+            EXPECT_TRUE(ProbeMediaFile(path, entry, nullptr, &status)) << ProbeFailureText(status);
+            EXPECT_EQ(entry.sampleRate, 44100u) << path;
+            EXPECT_EQ(entry.channels, 2u) << path;
+        }
+    });
+    load.join();
+}
+
 } // namespace

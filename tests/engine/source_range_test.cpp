@@ -239,7 +239,7 @@ TEST(SourceRangeReader, APartTakesNoMoreSamplesThanItHolds)
             EXPECT_FALSE(harness.Outcome().converted);
             EXPECT_EQ(harness.LinesAt(LogError),
                       std::vector<std::string>{"File Error: reading " + file +
-                                               " stopped the decoder (it sent a damaged record); the file was not converted"});
+                                               " stopped the decoder (it sent more audio than the file holds); the file was not converted"});
         }
     }
 }

@@ -53,7 +53,9 @@ TEST(ReaderRecords, HeadersOfUnknownTypesOrOverlongPayloadsAreRefused)
         bool accepted;
     } cases[] = {
         {"type 0", 0, 0, false},
-        {"type past the last", 7, 0, false},
+        {"type past the last", 8, 0, false},
+        {"an answer of its length", 7, 4, true},
+        {"an answer longer than its number", 7, 5, false},
         {"hello of its length", 1, 5, true},
         {"hello longer than a hello", 1, 6, false},
         {"probe with the longest chapter list", 2, 22 + static_cast<uint32_t>(kMostChapters * (12 + kLargestChapterTitle)), true},
@@ -311,6 +313,17 @@ TEST(ReaderRecords, TagRecordsCrossIntact)
     EXPECT_EQ(got.warnings[0].size, 99u);
 }
 
+TEST(ReaderRecords, AnAnswerCarriesItsRequestNumberAndNothingElse)
+{
+    uint32_t request = 0;
+    ASSERT_TRUE(DecodeAnswer(Payload(EncodeAnswer(0x01020304u)), request));
+    EXPECT_EQ(request, 0x01020304u);
+    const Bytes cut = {0, 0, 1};
+    EXPECT_FALSE(DecodeAnswer(cut, request));
+    const Bytes longer = {0, 0, 0, 1, 0};
+    EXPECT_FALSE(DecodeAnswer(longer, request));
+}
+
 TEST(ReaderRecords, AConversionReaderMustKeepItsOrder)
 {
     using T = RecordType;
@@ -328,6 +341,7 @@ TEST(ReaderRecords, AConversionReaderMustKeepItsOrder)
         {"a failure first", {T::kFailure}, false},
         {"a probe in the samples", {T::kHello, T::kProbe, T::kTags, T::kSamples, T::kProbe}, false},
         {"anything after the end", {T::kHello, T::kProbe, T::kTags, T::kEnd, T::kSamples}, false},
+        {"a probe reader's answer in a conversion", {T::kHello, T::kAnswer}, false},
     };
     for (const auto& c : cases) {
         ConversionOrder order;
