@@ -110,7 +110,10 @@ void Fill(QComboBox* list, const QStringList& items, int selected)
 {
     const QSignalBlocker quiet(list);
     list->clear();
-    list->addItems(items);
+    // A list is announced by the entry it shows, so an entry starts with no blank: the
+    // blanks that aligned the entries in a fixed-pitch font only get read out here.
+    for (const QString& item : items)
+        list->addItem(item.trimmed());
     // An index outside the list selects nothing; OK then keeps the stored value.
     list->setCurrentIndex(selected >= 0 && selected < items.size() ? selected : -1);
     // Never narrower than its widest entry: where the screen is too narrow, the dialog

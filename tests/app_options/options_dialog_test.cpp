@@ -111,16 +111,23 @@ private slots:
         QCOMPARE(List(d, kFrequencyList)->currentIndex(), 3);
         QCOMPARE(List(d, kChannelList)->currentIndex(), 1);
         QCOMPARE(List(d, kBitrateList)->currentIndex(), 7);
-        const QString automatic = " Automatic (Fastest & Optimal Way, Recommended)";
+        const QString automatic = "Automatic (Fastest & Optimal Way, Recommended)";
         QCOMPARE(List(d, kFrequencyList)->itemText(0), automatic);
-        QCOMPARE(List(d, kFrequencyList)->itemText(1), QString("   8000 Hertz"));
-        QCOMPARE(List(d, kFrequencyList)->itemText(8), QString(" 44100 Hertz"));
+        QCOMPARE(List(d, kFrequencyList)->itemText(1), QString("8000 Hertz"));
+        QCOMPARE(List(d, kFrequencyList)->itemText(8), QString("44100 Hertz"));
         QCOMPARE(List(d, kChannelList)->itemText(0), automatic);
-        QCOMPARE(List(d, kChannelList)->itemText(2), QString(" Stereo"));
-        QCOMPARE(List(d, kChannelList)->itemText(3), QString(" Joint Stereo"));
-        QCOMPARE(List(d, kBitrateList)->itemText(0), QString("   8 kbits per second"));
-        QCOMPARE(List(d, kBitrateList)->itemText(7), QString("  64 kbits per second"));
-        QCOMPARE(List(d, kBitrateList)->itemText(16), QString(" 320 kbits per second"));
+        QCOMPARE(List(d, kChannelList)->itemText(2), QString("Stereo"));
+        QCOMPARE(List(d, kChannelList)->itemText(3), QString("Joint Stereo"));
+        QCOMPARE(List(d, kBitrateList)->itemText(0), QString("8 kbits per second"));
+        QCOMPARE(List(d, kBitrateList)->itemText(7), QString("64 kbits per second"));
+        QCOMPARE(List(d, kBitrateList)->itemText(16), QString("320 kbits per second"));
+        // A list is announced by the entry it shows: no entry starts with a blank to be read out.
+        for (QWidget* w : Controls(d)) {
+            if (auto* list = qobject_cast<QComboBox*>(w)) {
+                for (int i = 0; i < list->count(); ++i)
+                    QVERIFY2(list->itemText(i) == list->itemText(i).trimmed(), qPrintable(list->itemText(i)));
+            }
+        }
         // A screen reader names every control; a list by the label beside it, and that
         // label by the text it shows.
         for (QWidget* w : Controls(d)) {
@@ -532,8 +539,8 @@ private slots:
         QCOMPARE(qobject_cast<QLabel*>(d.GetDlgItem(1111))->text(), QString("Audiobooks:"));
         QCOMPARE(qobject_cast<QLabel*>(d.GetDlgItem(1111))->buddy(), books);
         QCOMPARE(books->count(), 2);
-        QCOMPARE(books->itemText(0), QString(" One File with Chapters"));
-        QCOMPARE(books->itemText(1), QString(" One File per Chapter"));
+        QCOMPARE(books->itemText(0), QString("One File with Chapters"));
+        QCOMPARE(books->itemText(1), QString("One File per Chapter"));
         QCOMPARE(books->currentIndex(), 0);
         const QString plain = "  MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel; Speech Band;";
         books->setCurrentIndex(1);
