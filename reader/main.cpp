@@ -108,6 +108,7 @@ int Convert(const ExpectedFormat& expected, bool tags, const FrameRange& range)
         return kReaderFault;
     reader::TagRecord record;
     if (tags) {
+        StandInReadingTags();
         FdStream stream(kSourceFd);
         record = ReadMp4Tags(stream);
     }

@@ -14,6 +14,7 @@ namespace {
 constexpr int kRecordsBeforeDying = 2;
 int g_recordsLeft = -1;
 bool g_wholeSource = false;
+bool g_crashInTags = false;
 
 bool Holds(std::string_view bytes, std::string_view marker)
 {
@@ -52,6 +53,7 @@ void ActAsStandIn(int fd, int output)
     if (Holds(bytes, "READER-MIDWAY"))
         g_recordsLeft = kRecordsBeforeDying;
     g_wholeSource = Holds(bytes, "READER-WHOLE");
+    g_crashInTags = Holds(bytes, "READER-TAGCRASH");
     static const uint8_t kNoSuchRecord[] = {0, 0, 0, 9, 0, 0, 0, 0};
     if (Holds(bytes, "READER-LIE"))
         WriteAll(output, kNoSuchRecord, sizeof kNoSuchRecord);
@@ -68,6 +70,12 @@ bool StandInIgnoresRange()
     return g_wholeSource;
 }
 
+void StandInReadingTags()
+{
+    if (g_crashInTags)
+        std::raise(SIGSEGV);
+}
+
 #else
 
 void ActAsStandIn(int, int)
@@ -81,6 +89,10 @@ void StandInSamplesSent()
 bool StandInIgnoresRange()
 {
     return false;
+}
+
+void StandInReadingTags()
+{
 }
 
 #endif

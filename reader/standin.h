@@ -5,9 +5,12 @@
 // "READER-CRASH" a segmentation fault, "READER-HOG" allocation without end,
 // "READER-SPIN" a loop that never answers, "READER-MIDWAY" a segmentation fault after
 // the second samples record, "READER-LIE" a record of a type that does not exist (written to
-// `output`), "READER-WHOLE" the whole source sent when a range of it was asked for. The
-// real reader does nothing here.
+// `output`), "READER-WHOLE" the whole source sent when a range of it was asked for,
+// "READER-TAGCRASH" a segmentation fault while it reads the tags. The real reader does
+// nothing here.
 void ActAsStandIn(int fd, int output);
 // Called after each samples record the reader sent.
 void StandInSamplesSent();
 bool StandInIgnoresRange();
+// Called before the reader reads the tags.
+void StandInReadingTags();

@@ -124,16 +124,43 @@ std::string Fixture(const std::string& name, const AacFixture& source)
     return MakeAacMp4(dir / name, source);
 }
 
+namespace {
+
+std::string Be32(uint32_t v)
+{
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+uint32_t ReadBe32(const std::string& bytes, size_t at)
+{
+    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24 |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8 | static_cast<uint8_t>(bytes[at + 3]);
+}
+
+// Moves every chunk the stco box points at `shift` bytes further into the file.
+void ShiftChunkOffsets(std::string& bytes, uint32_t shift)
+{
+    const size_t stco = bytes.find("stco");
+    if (stco == std::string::npos)
+        return;
+    const uint32_t count = ReadBe32(bytes, stco + 8);
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t at = stco + 12 + 4 * size_t(i);
+        bytes.replace(at, 4, Be32(ReadBe32(bytes, at) + shift));
+    }
+}
+
+} // namespace
+
 std::string MarkedSource(const std::string& path, const std::string& marker)
 {
     AacFixture tone;
     tone.seconds = 3;
-    const std::string original = ReadWholeFile(Fixture("reader-source.mp4", tone));
+    std::string original = ReadWholeFile(Fixture("reader-source.mp4", tone));
     const uint32_t size = static_cast<uint32_t>(8 + marker.size());
-    std::string box = {static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8),
-                       static_cast<char>(size)};
-    box += "free" + marker;
-    WriteWholeFile(path, box + original);
+    ShiftChunkOffsets(original, size);
+    WriteWholeFile(path, Be32(size) + "free" + marker + original);
     return path;
 }
 

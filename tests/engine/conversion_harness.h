@@ -112,7 +112,8 @@ struct AacFixture;
 std::string Fixture(const std::string& name, const AacFixture& source);
 
 // A three-second stereo tone written to `path` behind a free box (a box every MP4 reader
-// skips) that carries `marker`, for the stand-in reader to act on; returns the path.
+// skips) that carries `marker`, for the stand-in reader to act on; its chunk offsets are
+// moved past the box, so the file still plays. Returns the path.
 std::string MarkedSource(const std::string& path, const std::string& marker);
 
 // Where the decoder configuration (AudioSpecificConfig) begins in the bytes of an MP4
