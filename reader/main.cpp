@@ -121,6 +121,7 @@ int Convert(const ExpectedFormat& expected, bool tags, const FrameRange& range)
     if (!batch.Flush())
         return kReaderFault;
     const bool sent = outcome.failed ? Send(reader::EncodeFailure(outcome.failure)) : Send(reader::EncodeEnd(outcome.end));
+    StandInFinished();
     return sent ? kReaderDone : kReaderFault;
 }
 

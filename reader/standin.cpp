@@ -3,6 +3,7 @@
 #ifdef TONVERA_READER_STANDIN
 
 #include "platform/descriptor_io.h"
+#include "reader/records.h"
 
 #include <csignal>
 #include <cstdint>
@@ -15,6 +16,7 @@ constexpr int kRecordsBeforeDying = 2;
 int g_recordsLeft = -1;
 bool g_wholeSource = false;
 bool g_crashInTags = false;
+bool g_linger = false;
 
 bool Holds(std::string_view bytes, std::string_view marker)
 {
@@ -54,9 +56,22 @@ void ActAsStandIn(int fd, int output)
         g_recordsLeft = kRecordsBeforeDying;
     g_wholeSource = Holds(bytes, "READER-WHOLE");
     g_crashInTags = Holds(bytes, "READER-TAGCRASH");
+    g_linger = Holds(bytes, "READER-LINGER");
     static const uint8_t kNoSuchRecord[] = {0, 0, 0, 9, 0, 0, 0, 0};
     if (Holds(bytes, "READER-LIE"))
         WriteAll(output, kNoSuchRecord, sizeof kNoSuchRecord);
+    // Headers that promise a payload which never comes: only a check of the header itself
+    // refuses them before waiting for it.
+    static const uint8_t kAlienHeader[] = {0, 0, 0, 0xEE, 0, 0, 0x10, 0};
+    if (Holds(bytes, "READER-ALIEN")) {
+        WriteAll(output, kAlienHeader, sizeof kAlienHeader);
+        Spin();
+    }
+    if (Holds(bytes, "READER-BLOAT")) {
+        const std::vector<uint8_t> bloated = reader::EncodeSamplesHeader(reader::kMaxFrameSamples + 1);
+        WriteAll(output, bloated.data(), bloated.size());
+        Spin();
+    }
 }
 
 void StandInSamplesSent()
@@ -76,6 +91,12 @@ void StandInReadingTags()
         std::raise(SIGSEGV);
 }
 
+void StandInFinished()
+{
+    if (g_linger)
+        Spin();
+}
+
 #else
 
 void ActAsStandIn(int, int)
@@ -92,6 +113,10 @@ bool StandInIgnoresRange()
 }
 
 void StandInReadingTags()
+{
+}
+
+void StandInFinished()
 {
 }
 

@@ -6,11 +6,15 @@
 // "READER-SPIN" a loop that never answers, "READER-MIDWAY" a segmentation fault after
 // the second samples record, "READER-LIE" a record of a type that does not exist (written to
 // `output`), "READER-WHOLE" the whole source sent when a range of it was asked for,
-// "READER-TAGCRASH" a segmentation fault while it reads the tags. The real reader does
-// nothing here.
+// "READER-ALIEN" and "READER-BLOAT" a header of an unknown type or of samples over a frame
+// and then silence, "READER-TAGCRASH" a segmentation fault while it reads the tags,
+// "READER-LINGER" a reader that keeps running after its last record. The real reader
+// does nothing here.
 void ActAsStandIn(int fd, int output);
 // Called after each samples record the reader sent.
 void StandInSamplesSent();
 bool StandInIgnoresRange();
 // Called before the reader reads the tags.
 void StandInReadingTags();
+// Called when a conversion reader sent its last record.
+void StandInFinished();

@@ -31,6 +31,11 @@ TEST(ReaderFailure, ADeadOversizedOrSilentReaderFailsOnlyItsFileWithTheCause)
         {"READER-SPIN", "no answer for 1 second"},
         {"READER-MIDWAY", "segmentation fault"},
         {"READER-LIE", "it sent a damaged record"},
+        {"READER-ALIEN", "it sent a damaged record"},
+        {"READER-BLOAT", "it sent a damaged record"},
+        // Done, a reader is given a moment to exit and is then ended: one that lingers
+        // never holds the file (or a cancel) until its CPU time runs out.
+        {"READER-LINGER", "killed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.marker);
