@@ -283,6 +283,11 @@ void COption::OnOK()
         ShowMessageBox("Invalidate Output Folder!", MB_OK | MB_ICONERROR);
         return;
     }
+    // A typed relative folder would be found from wherever the program was started.
+    if (IsRelativeFolder(folder.toStdString())) {
+        ShowMessageBox("The output folder must be an absolute path, one that starts with /.", MB_OK | MB_ICONERROR);
+        return;
+    }
     if (!folder.endsWith('/'))
         folder += '/';
     m_settings = Chosen();

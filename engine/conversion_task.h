@@ -131,6 +131,16 @@ private:
     // reader mended in the chapter list.
     bool TakeProbe(const std::vector<uint8_t>& payload);
     bool TakeTags(const std::vector<uint8_t>& payload);
+    // Starts a reader on m_sourceFd and takes its hello; false (the task failed) when it
+    // could not.
+    bool LaunchReader(bool tags);
+    // The probe and the tags, or the failure the reader sent instead.
+    bool TakeOpeningRecords();
+    // The reader ended while the tags were read: a fresh one reads the file without them,
+    // and must send the probe it sent before. The log says the tags are left out.
+    bool ReadWithoutTags(const std::vector<uint8_t>& probe);
+    // Keeps the reader's failure record for DecodeSource to report.
+    bool KeepFailure(const std::vector<uint8_t>& payload);
     std::vector<uint8_t> RenderTag(uint64_t outputFrames, std::vector<std::string>& warnings) const;
     bool TakeFailure(reader::FailureCode code);
     bool TakeEnd(const std::vector<uint8_t>& payload);
@@ -141,7 +151,7 @@ private:
     std::atomic<bool> m_failed{false};
     enum class OutputFate : uint8_t { Open, Keeping, Kept, Dropped, Abandoned };
     std::atomic<OutputFate> m_outputFate{OutputFate::Open};
-    // The opened source between CheckSource and StartReading.
+    // The opened source between CheckSource and the end of StartReading.
     int m_sourceFd = -1;
     std::shared_ptr<ReaderProcess> m_reader;
     reader::ConversionOrder m_order;

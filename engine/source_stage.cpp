@@ -41,11 +41,10 @@ std::string FailureText(reader::FailureCode code, const std::string& source)
 }
 
 // A part is read from its lead-in on.
-std::vector<std::string> ReaderArguments(const CConversionTask& task, uint64_t leadIn)
+std::vector<std::string> ReaderArguments(const CConversionTask& task, uint64_t leadIn, bool tags)
 {
     std::vector<std::string> args = {"convert", std::to_string(task.m_sourceRate),
-                                     std::to_string(task.m_sourceChannels),
-                                     g_settings.Id3v2Version == kNoTags ? "no-tags" : "tags"};
+                                     std::to_string(task.m_sourceChannels), tags ? "tags" : "no-tags"};
     if (task.m_part) {
         args.push_back(std::to_string(task.m_part->first - leadIn));
         args.push_back(std::to_string(task.m_part->end));
@@ -204,19 +203,11 @@ bool CConversionTask::TakeFailure(reader::FailureCode code)
     return false;
 }
 
-bool CConversionTask::StartReading()
+bool CConversionTask::LaunchReader(bool tags)
 {
     m_reader = std::make_shared<ReaderProcess>();
     m_order = reader::ConversionOrder();
-    m_samplesExpected = {};
-    m_samplesTaken = 0;
-    const LeadIn lead = m_part ? PartLeadIn(m_part->first, m_sourceRate, m_rate) : LeadIn{};
-    m_leadInFrames = lead.sourceFrames;
-    m_leadOutSamples = lead.outputFrames * m_channels;
-    const bool started = m_reader->StartConversion(m_sourceFd, ReaderArguments(*this, m_leadInFrames));
-    CloseDescriptor(m_sourceFd);
-    m_sourceFd = -1;
-    if (!started) {
+    if (!m_reader->StartConversion(m_sourceFd, ReaderArguments(*this, m_leadInFrames, tags))) {
         FailReader(m_reader->Cause());
         return false;
     }
@@ -229,23 +220,85 @@ bool CConversionTask::StartReading()
         return RefuseRecord();
     if (!hello.filtered && !g_unfilteredSaid.exchange(true, std::memory_order_relaxed))
         m_run->PostLog("The reader process runs without its system-call filter: the system refused it.", LogWarning);
+    return true;
+}
+
+bool CConversionTask::StartReading()
+{
+    m_samplesExpected = {};
+    m_samplesTaken = 0;
+    const LeadIn lead = m_part ? PartLeadIn(m_part->first, m_sourceRate, m_rate) : LeadIn{};
+    m_leadInFrames = lead.sourceFrames;
+    m_leadOutSamples = lead.outputFrames * m_channels;
+    const bool started = LaunchReader(g_settings.Id3v2Version != kNoTags) && TakeOpeningRecords();
+    // Kept open until then: a reader that died reading the tags is started again on it.
+    CloseDescriptor(m_sourceFd);
+    m_sourceFd = -1;
+    return started;
+}
+
+bool CConversionTask::TakeOpeningRecords()
+{
+    reader::RecordHeader header;
+    std::vector<uint8_t> payload;
     // The probe, then the tags; or a failure instead of either.
+    if (!NextRecord(header, payload))
+        return false;
+    if (header.type == RecordType::kFailure)
+        return KeepFailure(payload);
+    if (!TakeProbe(payload))
+        return RefuseRecord();
+    const std::vector<uint8_t> probe = payload;
+    // A tag parser that the file crashed, hung or took over costs the tags, not the file:
+    // a fresh reader reads it again without them.
+    const ReaderProcess::Read read = m_reader->NextRecord(header, payload, [this] { return Running(); });
+    if (read == ReaderProcess::Read::kFailed && g_settings.Id3v2Version != kNoTags)
+        return ReadWithoutTags(probe);
+    if (read == ReaderProcess::Read::kStopped) {
+        m_reader->Stop();
+        return false;
+    }
+    if (read == ReaderProcess::Read::kFailed) {
+        FailReader(m_reader->Cause());
+        return false;
+    }
+    if (!m_order.Accept(header.type))
+        return RefuseRecord();
+    if (header.type == RecordType::kFailure)
+        return KeepFailure(payload);
+    return TakeTags(payload) || RefuseRecord();
+}
+
+bool CConversionTask::ReadWithoutTags(const std::vector<uint8_t>& probe)
+{
+    m_run->PostLog("The tags of " + m_source + " cannot be read (the reader stopped: " + m_reader->Cause() +
+                       "); they are left out.",
+                   LogWarning);
+    if (!LaunchReader(false))
+        return false;
+    reader::RecordHeader header;
+    std::vector<uint8_t> payload;
     for (int record = 0; record < 2; ++record) {
         if (!NextRecord(header, payload))
             return false;
-        // The failure is reported by the source stage, as a decoding failure always was.
-        reader::FailureCode code;
-        if (header.type == RecordType::kFailure) {
-            if (!reader::DecodeFailure(payload, code))
-                return RefuseRecord();
-            m_pendingFailure = code;
-            return true;
-        }
-        // The order is checked: a probe first, then the tags.
-        const bool valid = header.type == RecordType::kProbe ? TakeProbe(payload) : TakeTags(payload);
+        if (header.type == RecordType::kFailure)
+            return KeepFailure(payload);
+        // The same file gives the same probe; the tags are those of a reader told to read
+        // none.
+        const bool valid = header.type == RecordType::kProbe ? payload == probe : TakeTags(payload);
         if (!valid)
             return RefuseRecord();
     }
+    return true;
+}
+
+// The failure is reported by the source stage, as a decoding failure always was.
+bool CConversionTask::KeepFailure(const std::vector<uint8_t>& payload)
+{
+    reader::FailureCode code;
+    if (!reader::DecodeFailure(payload, code))
+        return RefuseRecord();
+    m_pendingFailure = code;
     return true;
 }
 

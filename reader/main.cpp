@@ -109,6 +109,7 @@ int Convert(const ExpectedFormat& expected, bool tags, const FrameRange& range)
         return kReaderFault;
     reader::TagRecord record;
     if (tags) {
+        StandInReadingTags();
         FdStream stream(kSourceFd);
         record = ReadMp4Tags(stream);
     }
@@ -121,6 +122,7 @@ int Convert(const ExpectedFormat& expected, bool tags, const FrameRange& range)
     if (!batch.Flush())
         return kReaderFault;
     const bool sent = outcome.failed ? Send(reader::EncodeFailure(outcome.failure)) : Send(reader::EncodeEnd(outcome.end));
+    StandInFinished();
     return sent ? kReaderDone : kReaderFault;
 }
 

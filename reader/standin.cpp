@@ -31,6 +31,8 @@ Copies g_copies = Copies::kOnce;
 uint32_t g_sent = 0;
 // Taken before main, while the process may still ask.
 const pid_t g_parent = getppid();
+bool g_crashInTags = false;
+bool g_linger = false;
 
 bool Holds(std::string_view bytes, std::string_view marker)
 {
@@ -122,9 +124,23 @@ void ActAsStandIn(int fd, int output)
     g_earlyEnd = Holds(bytes, "READER-EARLY-END");
     g_extraProbe = Holds(bytes, "READER-EXTRA");
     g_copies = CopiesAsked(bytes);
+    g_crashInTags = Holds(bytes, "READER-TAGCRASH");
+    g_linger = Holds(bytes, "READER-LINGER");
     static const uint8_t kNoSuchRecord[] = {0, 0, 0, 9, 0, 0, 0, 0};
     if (Holds(bytes, "READER-LIE"))
         WriteAll(output, kNoSuchRecord, sizeof kNoSuchRecord);
+    // Headers that promise a payload which never comes: only a check of the header itself
+    // refuses them before waiting for it.
+    static const uint8_t kAlienHeader[] = {0, 0, 0, 0xEE, 0, 0, 0x10, 0};
+    if (Holds(bytes, "READER-ALIEN")) {
+        WriteAll(output, kAlienHeader, sizeof kAlienHeader);
+        Spin();
+    }
+    if (Holds(bytes, "READER-BLOAT")) {
+        const std::vector<uint8_t> bloated = reader::EncodeSamplesHeader(reader::kMaxFrameSamples + 1);
+        WriteAll(output, bloated.data(), bloated.size());
+        Spin();
+    }
 }
 
 uint32_t StandInCopies(int fd)
@@ -170,6 +186,18 @@ bool StandInIgnoresRange()
     return g_wholeSource;
 }
 
+void StandInReadingTags()
+{
+    if (g_crashInTags)
+        std::raise(SIGSEGV);
+}
+
+void StandInFinished()
+{
+    if (g_linger)
+        Spin();
+}
+
 #else
 
 void ActAsStandIn(int, int)
@@ -192,6 +220,14 @@ void StandInProbeAnswered(int)
 bool StandInIgnoresRange()
 {
     return false;
+}
+
+void StandInReadingTags()
+{
+}
+
+void StandInFinished()
+{
 }
 
 #endif

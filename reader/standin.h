@@ -14,7 +14,9 @@
 //   "READER-EXTRA" (probe) an extra probe record after the answer,
 //   "READER-FORGE" lines on standard error that pose as the program's own,
 //   "READER-TGKILL-PARENT" / "READER-KILL-PARENT" SIGTERM to the program, "READER-STOP"
-//   SIGSTOP to itself.
+//   SIGSTOP to itself, "READER-ALIEN" and "READER-BLOAT" a header of an unknown type or of
+//   samples over a frame and then silence, "READER-TAGCRASH" a segmentation fault while it
+//   reads the tags, "READER-LINGER" a reader that keeps running after its last record.
 // The real reader does nothing here.
 void ActAsStandIn(int fd, int output);
 // How many times the next samples record goes to `fd` (it may also send bytes of its own).
@@ -24,3 +26,7 @@ void StandInSamplesSent(int fd);
 // Called after a probe reader answered a request on `fd`.
 void StandInProbeAnswered(int fd);
 bool StandInIgnoresRange();
+// Called before the reader reads the tags.
+void StandInReadingTags();
+// Called when a conversion reader sent its last record.
+void StandInFinished();

@@ -1,5 +1,6 @@
 #include "reader/tag_reader.h"
 
+#include "reader/atom_nesting.h"
 #include "reader/utf8_text.h"
 
 #include <taglib/mp4atom.h>
@@ -51,14 +52,25 @@ std::string KeyText(const TagLib::ByteVector& name)
     return String(name, String::Latin1).to8Bit(true);
 }
 
+// False, with the warning that the tags cannot be read, when TagLib would build an atom
+// tree of `stream` too deep for its stack.
+bool ShallowEnough(TagLib::IOStream& stream, TagRecord& tags)
+{
+    AtomFile file(&stream);
+    if (AtomNestingWithin(file))
+        return true;
+    Warn(tags, TagWarningKind::kUnreadable, "", 0);
+    return false;
+}
+
 // The source's tag items rebuilt in memory inside a bare moov/udta/meta/ilst, so that
 // TagLib never reads past them. An item whose atom claims more than its list or the file
 // holds (TagLib would take what follows as its value), or more than a few covers need,
-// is left out. False when the source has no tag list.
+// is left out. False when the source has no tag list, or one TagLib cannot be let read.
 bool ReadTagList(TagLib::IOStream& stream, ByteVector& movie, TagRecord& tags)
 {
     AtomFile file(&stream);
-    if (!file.isOpen())
+    if (!file.isOpen() || !ShallowEnough(stream, tags))
         return false;
     TagLib::MP4::Atoms atoms(&file);
     const TagLib::MP4::Atom* ilst = atoms.find("moov", "udta", "meta", "ilst");
@@ -148,6 +160,8 @@ TagRecord ReadMp4Tags(TagLib::IOStream& stream)
     if (!ReadTagList(stream, movie, tags))
         return tags;
     TagLib::ByteVectorStream rebuilt(movie);
+    if (!ShallowEnough(rebuilt, tags))
+        return tags;
     TagLib::MP4::File in(&rebuilt, false);
     if (!in.isValid() || !in.tag()) {
         Warn(tags, TagWarningKind::kUnreadable, "", 0);

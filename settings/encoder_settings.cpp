@@ -36,6 +36,22 @@ int16_t InRangeOrDefault(int value, int first, int last, int16_t def)
     return value >= first && value <= last ? static_cast<int16_t>(value) : def;
 }
 
+// The output folder Config.ini names, or the default where it names none the program
+// may write to. A relative folder would be found from wherever the program was started
+// (a "../../etc" from the home folder is /etc): it is refused, and the user told.
+std::string StoredOutputFolder(const std::string& folder, const std::string& defaultOutput)
+{
+    if (!OutputFolderProblem(folder).empty())
+        return defaultOutput;
+    if (IsRelativeFolder(folder)) {
+        ShowMessageBox("The output folder \"" + folder + "\" in Config.ini is not an absolute path; the default output folder " +
+                           defaultOutput + " is used instead.",
+                       MB_OK | MB_ICONWARNING);
+        return defaultOutput;
+    }
+    return OutputFolderValue(folder, defaultOutput);
+}
+
 } // namespace
 
 size_t FilesAtOnce(const EncoderSettings& s, unsigned processors)
@@ -52,6 +68,11 @@ std::string OutputFolderProblem(const std::string& folder)
             return "the output folder must not hold a control character (such as a line break or a tab)";
     }
     return {};
+}
+
+bool IsRelativeFolder(const std::string& folder)
+{
+    return !folder.empty() && folder.front() != '/';
 }
 
 std::string OutputFolderValue(const std::string& folder, const std::string& defaultOutput)
@@ -140,7 +161,7 @@ bool LoadSettings(EncoderSettings& s, const std::string& iniPath, const std::str
     s.SplitChapters = GetPrivateProfileInt("OUTPUT", "SplitChapters", 0, iniPath) != 0;
     s.SkipExisting = GetPrivateProfileInt("OUTPUT", "SkipExisting", 0, iniPath) != 0;
     const std::string folder = GetPrivateProfileString("OUTPUT", "DesDir", defaultOutput, iniPath, kLongestPath);
-    s.DesDir = OutputFolderProblem(folder).empty() ? OutputFolderValue(folder, defaultOutput) : defaultOutput;
+    s.DesDir = StoredOutputFolder(folder, defaultOutput);
     return true;
 }
 

@@ -81,6 +81,10 @@ struct SettingsLocations {
 // refused: Config.ini keeps one value per line, and the folder is shared with the desktop.
 std::string OutputFolderProblem(const std::string& folder);
 
+// True for a folder that does not start at the root: it would name a folder below
+// whichever one the program runs in. Config.ini and the Options dialog refuse it.
+bool IsRelativeFolder(const std::string& folder);
+
 // The output folder as the settings keep it: the default for an empty one, and always
 // ending with the separator.
 std::string OutputFolderValue(const std::string& folder, const std::string& defaultOutput);
@@ -92,6 +96,7 @@ const SettingsLocations& Locations();
 // cannot be), then Config.ini loaded, or created empty when absent.
 void InitSettings();
 
+// A relative output folder on file is replaced by the default, with a message box.
 bool LoadSettings(EncoderSettings& s, const std::string& iniPath, const std::string& defaultOutput);
 bool SaveSettings(const EncoderSettings& s, const std::string& iniPath);
 bool LoadSettings();

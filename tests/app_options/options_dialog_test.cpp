@@ -204,6 +204,24 @@ private slots:
         QCOMPARE(s.DesDir, std::string("/keep/"));
     }
 
+    // A relative folder would be found from wherever the program was started.
+    void aRelativeFolderIsRefusedAndNothingIsStored()
+    {
+        for (const char* typed : {"../../etc", "Music", "~/Music"}) {
+            ScriptedBoxes boxes;
+            EncoderSettings s = Settings(11, 0, 0, "/keep/");
+            COption d(s, m_loc);
+            Open(d);
+            Folder(d)->setText(typed);
+            Button(d, kOk)->click();
+            QCOMPARE(boxes.texts, std::vector<std::string>{"The output folder must be an absolute path, one that starts with /."});
+            QCOMPARE(boxes.flags.front(), unsigned(MB_OK | MB_ICONERROR));
+            QVERIFY(d.isVisible());
+            Button(d, kCancel)->click();
+            QCOMPARE(s.DesDir, std::string("/keep/"));
+        }
+    }
+
     void anEmptyStoredFolderKeepsRefusingOk()
     {
         ScriptedBoxes boxes;

@@ -50,6 +50,30 @@ TEST_F(Contract, NamesThatCannotBeResolvedGiveAMessageNeverAnAbort)
     EXPECT_EQ(relativeFile.out, out + "/first.mp3\n") << "absolute names still convert";
 }
 
+// Config.ini's folder would be found from wherever tonvera-cli was started: a relative
+// one is refused with a message, and the MP3 goes to the default folder. A relative -o is
+// the user's own choice, resolved where they typed it.
+TEST_F(Contract, ARelativeOutputFolderInConfigIniIsRefusedForTheDefault)
+{
+    std::filesystem::create_directories(cli.Home() + "/config/Tonvera");
+    std::ofstream(cli.ConfigIni()) << "[OUTPUT]\nDesDir=../escaped\n";
+    const std::string work = cli.Home() + "/work";
+    std::filesystem::create_directory(work);
+    cli.SetWorkingFolder(work, false);
+
+    const CliResult r = cli.Run({first});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Says(r, "The output folder \"../escaped\" in Config.ini is not an absolute path; the default output folder " +
+                            cli.Home() + "/Music/ is used instead."))
+        << r.err;
+    EXPECT_EQ(r.out, cli.Home() + "/Music/first.mp3\n");
+    EXPECT_FALSE(std::filesystem::exists(cli.Home() + "/escaped"));
+
+    const CliResult typed = cli.Run({"-o", "mine", second});
+    EXPECT_EQ(typed.status, 0) << typed.err;
+    EXPECT_EQ(typed.out, work + "/mine/second.mp3\n");
+}
+
 TEST_F(Contract, AnOutputFolderWithAControlCharacterIsRefusedAndNeverSaved)
 {
     const CliResult r = cli.Run({"--save", "-o", "/tmp/m\n[MP3]\nLameBits=0"});

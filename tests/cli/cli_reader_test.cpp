@@ -1,5 +1,6 @@
-// A file that kills the reader process fails only itself: the real reader on a file of
-// 60,000 nested udta boxes, which sends TagLib's atom parser into a stack overflow.
+// A file that kills the reader process fails only itself (a stand-in reader that crashes
+// on a marker); a file of 100,000 nested udta boxes, which would send TagLib's atom parser
+// into a stack overflow, costs only its tags in the real reader.
 #include "cli_runner.h"
 
 #include "fixtures.h"
@@ -45,25 +46,46 @@ bool WriteNestedBoxes(const std::string& source, const std::string& path, uint32
     return true;
 }
 
+// The source behind a free box that holds `marker`, where the stand-in reader finds it.
+bool WriteMarked(const std::string& source, const std::string& path, const std::string& marker)
+{
+    std::ifstream in(source, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(path, std::ios::binary) << Be32(static_cast<uint32_t>(8 + marker.size())) + "free" + marker + bytes;
+    return !bytes.empty();
+}
+
+std::string Tone(const CliRunner& cli)
+{
+    AacFixture fixture;
+    fixture.seconds = 3;
+    return MakeAacMp4(cli.Home() + "/tone.mp4", fixture);
+}
+
 TEST(CliReader, AFileThatKillsTheReaderFailsOnlyItselfInAParallelBatch)
 {
     CliRunner cli;
+    // A copy of tonvera-cli whose reader is the stand-in.
+    const std::string program = cli.Home() + "/standin/tonvera-cli";
+    std::filesystem::create_directory(cli.Home() + "/standin");
+    std::filesystem::copy_file(TONVERA_CLI, program);
+    std::filesystem::copy_file(LAME_ENC, cli.Home() + "/standin/liblame_enc.so");
+    std::filesystem::copy_file(TONVERA_READER_STANDIN, cli.Home() + "/standin/tonvera-reader");
+    cli.SetProgram(program);
     const std::string in = cli.Home() + "/in";
     const std::string out = cli.Home() + "/out";
     std::filesystem::create_directories(in);
-    AacFixture fixture;
-    fixture.seconds = 3;
-    const std::string tone = MakeAacMp4(cli.Home() + "/tone.mp4", fixture);
+    const std::string tone = Tone(cli);
     ASSERT_FALSE(tone.empty());
     for (int i = 0; i < 11; ++i)
         std::filesystem::copy_file(tone, in + "/good" + std::to_string(i) + ".mp4");
     // Last in the list, so that every other file is started before it fails the batch.
-    const std::string nested = in + "/zz-nested.mp4";
-    ASSERT_TRUE(WriteNestedBoxes(tone, nested, 60000));
+    const std::string doomed = in + "/zz-doomed.mp4";
+    ASSERT_TRUE(WriteMarked(tone, doomed, "READER-MIDWAY"));
 
     const CliResult r = cli.Run({"-j", "4", "-o", out, in});
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("File Error: reading " + nested +
+    EXPECT_NE(r.err.find("File Error: reading " + doomed +
                          " stopped the decoder (segmentation fault); the file was not converted"),
               std::string::npos)
         << r.err;
@@ -71,12 +93,22 @@ TEST(CliReader, AFileThatKillsTheReaderFailsOnlyItselfInAParallelBatch)
         EXPECT_TRUE(std::filesystem::exists(out + "/good" + std::to_string(i) + ".mp3")) << i;
     for (const auto& entry : std::filesystem::directory_iterator(out))
         EXPECT_EQ(entry.path().extension(), ".mp3") << "nothing unfinished is left: " << entry.path();
-    EXPECT_FALSE(std::filesystem::exists(out + "/zz-nested.mp3"));
+    EXPECT_FALSE(std::filesystem::exists(out + "/zz-doomed.mp3"));
+}
 
-    // Without tags, TagLib never reads the file, and it converts.
-    const CliResult untagged = cli.Run({"--no-tags", "-o", out, nested});
-    EXPECT_EQ(untagged.status, 0) << untagged.err;
-    EXPECT_TRUE(std::filesystem::exists(out + "/zz-nested.mp3"));
+TEST(CliReader, BoxesNestedTooDeepForTheTagParserCostOnlyTheTags)
+{
+    CliRunner cli;
+    const std::string out = cli.Home() + "/out";
+    const std::string tone = Tone(cli);
+    ASSERT_FALSE(tone.empty());
+    const std::string nested = cli.Home() + "/nested.mp4";
+    ASSERT_TRUE(WriteNestedBoxes(tone, nested, 100000));
+
+    const CliResult r = cli.Run({"-o", out, nested});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("The tags of " + nested + " cannot be read; they are left out."), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(out + "/nested.mp3"));
 }
 
 } // namespace

@@ -84,6 +84,23 @@ TEST(CliTags, TheTagLeavesTheGaplessLengthAlone)
     EXPECT_EQ(DecodedMp3Frames(with), frames) << "the Info frame's delay and padding are still found";
 }
 
+// --no-tags wins over --id3v2.3 in either order, and over a version Config.ini saved.
+TEST(CliTags, NoTagsWinsWhateverTheOrderOfTheSwitches)
+{
+    CliRunner cli;
+    const std::string mp4 = MakeTagged(cli.Home(), "tagged.mp4", AllTags(), 1);
+    ASSERT_FALSE(mp4.empty());
+    const std::vector<std::vector<std::string>> orders = {{"--no-tags", "--id3v2.3"}, {"--id3v2.3", "--no-tags"}};
+    for (size_t i = 0; i < orders.size(); ++i) {
+        const std::string out = cli.Home() + "/order" + std::to_string(i);
+        std::vector<std::string> args = orders[i];
+        args.insert(args.end(), {"-o", out, mp4});
+        const CliResult r = cli.Run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(ReadWholeFile(out + "/tagged.mp3").substr(0, 3), "ID3") << orders[i][0] << " " << orders[i][1];
+    }
+}
+
 TEST(CliTags, MissingFieldsAreLeftOutNotWrittenEmpty)
 {
     CliRunner cli;

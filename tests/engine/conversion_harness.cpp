@@ -124,17 +124,23 @@ std::string Fixture(const std::string& name, const AacFixture& source)
     return MakeAacMp4(dir / name, source);
 }
 
+namespace {
+
+std::string Be32(uint32_t v)
+{
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+} // namespace
+
 std::string MarkedSource(const std::string& path, const std::string& marker)
 {
     AacFixture tone;
     tone.seconds = 3;
     const std::string original = ReadWholeFile(Fixture("reader-source.mp4", tone));
     const uint32_t size = static_cast<uint32_t>(8 + marker.size());
-    std::string box = {static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8),
-                       static_cast<char>(size)};
-    box += "free" + marker;
     // At the end, where it moves no chunk the sample table points at.
-    WriteWholeFile(path, original + box);
+    WriteWholeFile(path, original + Be32(size) + "free" + marker);
     return path;
 }
 

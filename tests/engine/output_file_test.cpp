@@ -1,4 +1,5 @@
 #include "conversion_harness.h"
+#include "file_events.h"
 #include "mp3_frames.h"
 
 #include "file_bytes.h"
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +49,28 @@ TEST(OutputFile, AConvertedFileLeavesOnlyItsFinalName)
     EXPECT_TRUE(ReadMp3Frames(dir / "song.mp3").infoTag);
     EXPECT_TRUE(task->OutputKept());
     EXPECT_FALSE(task->AbandonOutput()) << "a task whose MP3 has its name is no longer abandoned";
+}
+
+// A crash just after the rename must not leave a short MP3 under the final name: the
+// part file is synced before it is named.
+TEST(OutputFile, TheMp3IsOnTheDiskBeforeItTakesItsName)
+{
+    TempDir dir;
+    const std::string source = Fixture("output-stereo.mp4", Stereo(1));
+    ConversionHarness harness;
+    auto task = harness.Task(source, dir / "synced.mp3", 2, 44100, 44100);
+    FileEventRecorder recorder;
+    ASSERT_TRUE(harness.Run(task));
+    struct stat info {};
+    ASSERT_EQ(stat((dir / "synced.mp3").c_str(), &info), 0);
+    const std::vector<FileEvent> events = recorder.Events();
+    const auto ofMp3 = [&](FileEvent::Kind kind) {
+        return [&, kind](const FileEvent& e) { return e.kind == kind && e.inode == info.st_ino; };
+    };
+    const auto named = std::find_if(events.rbegin(), events.rend(), ofMp3(FileEvent::kName));
+    ASSERT_NE(named, events.rend()) << "the final name was given";
+    EXPECT_NE(std::find_if(named, events.rend(), ofMp3(FileEvent::kSync)), events.rend())
+        << "no sync of the MP3 before its final name";
 }
 
 // The batch gave up on the task while the encoder still ran: whatever the encoder does

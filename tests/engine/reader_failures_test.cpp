@@ -1,6 +1,6 @@
 // A reader process that dies, overruns its memory or falls silent fails its one file,
 // with the cause in the line, and leaves no file behind. The stand-in reader fails on a
-// marker in the source; the nested boxes fail the real one.
+// marker in the source.
 #include "conversion_harness.h"
 #include "library/media_probe.h"
 
@@ -31,6 +31,11 @@ TEST(ReaderFailure, ADeadOversizedOrSilentReaderFailsOnlyItsFileWithTheCause)
         {"READER-SPIN", "no answer for 1 second"},
         {"READER-MIDWAY", "segmentation fault"},
         {"READER-LIE", "it sent a damaged record"},
+        {"READER-ALIEN", "it sent a damaged record"},
+        {"READER-BLOAT", "it sent a damaged record"},
+        // Done, a reader is given a moment to exit and is then ended: one that lingers
+        // never holds the file (or a cancel) until its CPU time runs out.
+        {"READER-LINGER", "killed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.marker);
@@ -54,6 +59,24 @@ TEST(ReaderFailure, ADeadOversizedOrSilentReaderFailsOnlyItsFileWithTheCause)
     }
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().extension(), ".mp4") << "nothing is left of " << entry.path();
+}
+
+// The tag library is the part of the reader a file most easily crashes: a reader that
+// dies while it reads the tags is started again without them, and the file converts.
+TEST(ReaderFailure, AReaderThatDiesReadingTheTagsCostsTheTagsNotTheFile)
+{
+    TempDir dir;
+    const std::string source = MarkedSource(dir / "tags.mp4", "READER-TAGCRASH");
+    ConversionHarness harness;
+    auto task = harness.Task(source, dir / "tags.mp3", 2, 44100);
+    StandInReader standIn(1000);
+    ASSERT_TRUE(harness.Run(task));
+    EXPECT_TRUE(harness.Outcome().converted);
+    EXPECT_TRUE(harness.LinesAt(LogError).empty());
+    EXPECT_EQ(harness.LinesAt(LogWarning),
+              std::vector<std::string>{"The tags of " + source +
+                                       " cannot be read (the reader stopped: segmentation fault); they are left out."});
+    EXPECT_TRUE(std::filesystem::exists(dir / "tags.mp3"));
 }
 
 TEST(ReaderFailure, AProbeWhoseReaderDiedMarksOnlyThatFileUnreadable)

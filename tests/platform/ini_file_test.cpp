@@ -60,6 +60,33 @@ TEST(IniFile, WriteUpdatesOneKeyInPlaceAndKeepsTheRest)
     EXPECT_EQ(ReadText(ini), "; comment\n[OUTPUT]\nDesDir=/old/\nExtra=1\n\n[MP3]\nLameBits=12\nFreq=0\n[NEW]\nKey=v\n");
 }
 
+// An empty section still owns the lines below its header: a key written into it goes
+// there, not above the header into the section before.
+TEST(IniFile, AKeyWrittenIntoAnEmptySectionLandsBelowItsHeader)
+{
+    TempDir dir;
+    const std::string ini = dir / "Config.ini";
+    const struct {
+        const char* name;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"an empty last section", "[MP3]\nLameBits=11\n[OUTPUT]\n", "[MP3]\nLameBits=11\n[OUTPUT]\nDesDir=/m/\n"},
+        {"an empty section between two", "[MP3]\nLameBits=11\n\n[OUTPUT]\n[BATCH]\nFilesAtOnce=2\n",
+         "[MP3]\nLameBits=11\n\n[OUTPUT]\nDesDir=/m/\n[BATCH]\nFilesAtOnce=2\n"},
+        {"an empty section with a blank line", "[MP3]\nLameBits=11\n[OUTPUT]\n\n[BATCH]\n",
+         "[MP3]\nLameBits=11\n[OUTPUT]\nDesDir=/m/\n\n[BATCH]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(ini, c.before);
+        ASSERT_TRUE(WritePrivateProfileString("OUTPUT", "DesDir", "/m/", ini));
+        EXPECT_EQ(ReadText(ini), c.after);
+        EXPECT_EQ(GetPrivateProfileString("OUTPUT", "DesDir", "lost", ini, 100), "/m/");
+        EXPECT_EQ(GetPrivateProfileString("MP3", "DesDir", "none", ini, 100), "none");
+    }
+}
+
 TEST(IniFile, WriteCreatesAMissingFileAndFailsInAMissingFolder)
 {
     TempDir dir;

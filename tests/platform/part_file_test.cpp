@@ -3,6 +3,7 @@
 #include "../support/temp_dir.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -243,6 +245,44 @@ TEST(PartFileSweep, ARunSweepsAFolderOnceAndNeverItsOwnPartFiles)
     later.Kill();
     EXPECT_EQ(SweepStalePartFilesOnce(dir.path()), 0u) << "one sweep per folder and run";
     EXPECT_EQ(Names(dir.path()).size(), 2u);
+}
+
+// Two lanes start into a new folder at once: one of them sweeps it, the other waits for
+// that sweep before it makes its own part file, and both part files stay. Run under
+// ThreadSanitizer, this also shows the record of swept folders shared safely.
+TEST(PartFileSweep, TwoLanesStartingInANewFolderAtOnceSweepItOnce)
+{
+    constexpr int kRounds = 20;
+    constexpr int kStale = 3;
+    TempDir dir;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string folder = dir / ("new" + std::to_string(round));
+        std::filesystem::create_directory(folder);
+        for (int i = 0; i < kStale; ++i)
+            WriteWholeFile(folder + "/.left" + std::to_string(i) + ".mp3.Ab3dE9.part", "left by a run that died");
+        std::atomic<int> ready{0};
+        size_t removed[2] = {};
+        PartFile parts[2];
+        bool created[2] = {};
+        const auto lane = [&](int n) {
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+            }
+            removed[n] = SweepStalePartFilesOnce(folder);
+            created[n] = parts[n].Create(folder + "/lane" + std::to_string(n) + ".mp3");
+        };
+        std::thread first(lane, 0);
+        std::thread second(lane, 1);
+        first.join();
+        second.join();
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(removed[0] + removed[1], size_t(kStale));
+        EXPECT_TRUE(removed[0] == 0 || removed[1] == 0) << "one sweep per folder";
+        ASSERT_TRUE(created[0] && created[1]);
+        std::vector<std::string> own = {NameOf(parts[0].Path()), NameOf(parts[1].Path())};
+        std::sort(own.begin(), own.end());
+        EXPECT_EQ(Names(folder), own) << "only the lanes' own part files are left";
+    }
 }
 
 } // namespace

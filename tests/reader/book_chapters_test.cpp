@@ -221,6 +221,12 @@ TEST_F(BookChapters, DamagedListsAreMendedWithAWarningNeverRefused)
          [](std::string& f) { Patch(f, "stsz", 1, 8, 5000, 4); }, {0, two, three}, 0},
         {"a sound chapter track beside a damaged Nero list", nullptr,
          [](std::string& f) { Patch(f, "chpl", 0, 8, 200, 1); }, {0, two, three}, 0},
+        {"both damaged: the chapter track's remains, not the Nero list's", nullptr,
+         [](std::string& f) {
+             Patch(f, "stts", 1, 16, 1, 4);
+             Patch(f, "chpl", 0, 8, 200, 1);
+         },
+         {0, two}, reader::kChaptersDamaged},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,6 +295,10 @@ TEST(ChapterMending, ListsAreSortedCutAndPlacedOnTheKeptTimeline)
         {"starts at and past the end", list({{0, "a"}, {10'023, "b"}, {10'024, "c"}, {99'999, "d"}}), plain,
          {0, 10'023 * 441 / 10 - 1024}, {"a", "b"}, reader::kChaptersPastEnd},
         {"a damaged list keeps what it held", list({{0, "a"}}, true), plain, {0}, {"a"}, reader::kChaptersDamaged},
+        {"a start between two frames goes to the nearer one", list({{0, "a"}, {7, "b"}}),
+         {44100, 44100, 0, 0, 441000}, {0, 309}, {"a", "b"}, 0},
+        {"so does the shift to the first kept frame, in the track's own time scale", list({{0, "a"}, {1000, "b"}}),
+         {44100, 48000, 0, 1024, 441000}, {0, 44100 - 941}, {"a", "b"}, 0},
         {"no time scale", [&] {
              mp4::ChapterList l = list({{0, "a"}}, true);
              l.timeScale = 0;

@@ -56,6 +56,8 @@ TEST(ChapterMarks, TimesAreThoseOfTheMp3AndTheLastChapterEndsWithIt)
          {{0, "a"}, {uint64_t{192000} * 3600 * 30, "b"}}, 192000, 48000, uint64_t{48000} * 3600 * 36,
          {{0, 108000000, "a"}, {108000000, 129600000, "b"}}},
         {"no chapters", {}, 44100, 44100, 44100, {}},
+        {"times between two milliseconds go to the nearer one",
+         {{0, "a"}, {29400, "b"}}, 44100, 44100, 44099, {{0, 667, "a"}, {667, 1000, "b"}}},
     };
     for (const auto& c : cases)
         ExpectMarks(ChapterMarks(c.chapters, c.sourceRate, c.outputRate, c.outputFrames), c.marks, c.name);

@@ -121,19 +121,20 @@ TEST(ReaderRecords, ProbeRecordsStayWithinWhatTheDecoderCanPutOut)
     EXPECT_EQ(record.totalSamples, 123456u);
 }
 
-// A stereo probe of 1000 frames whose chapter list is built field by field.
+// A stereo probe of 1000 frames (unless told) whose chapter list is built field by field.
 struct ChapterPayload {
     uint8_t outcome = 0;
     uint8_t warnings = kChaptersUnsorted;
     uint32_t count = 2;
     std::vector<std::pair<uint64_t, std::string>> chapters = {{0, "Вступ"}, {500, "第二章 🎧"}};
+    uint64_t frames = 1000;
 
     Bytes Build() const
     {
         Bytes b{outcome};
         Put32(b, outcome == 0 ? 44100 : 0);
         Put32(b, outcome == 0 ? 2 : 0);
-        Put64(b, outcome == 0 ? 2000 : 0);
+        Put64(b, outcome == 0 ? 2 * frames : 0);
         b.push_back(warnings);
         Put32(b, count);
         for (const auto& [start, title] : chapters) {
@@ -147,12 +148,14 @@ struct ChapterPayload {
 TEST(ReaderRecords, ChapterListsThatLieOrLeaveTheAudioAreRefused)
 {
     const std::string longest(kLargestChapterTitle, 'a');
-    const std::vector<std::pair<uint64_t, std::string>> most = [] {
+    const auto startsAt = [](size_t count) {
         std::vector<std::pair<uint64_t, std::string>> list;
-        for (uint64_t i = 0; i <= kMostChapters; ++i)
+        for (uint64_t i = 0; i < count; ++i)
             list.push_back({i, ""});
         return list;
-    }();
+    };
+    // Audio long enough for every start: only the count itself can refuse the list.
+    constexpr uint64_t kLongAudio = 2 * kMostChapters;
     const struct {
         const char* name;
         ChapterPayload payload;
@@ -165,7 +168,10 @@ TEST(ReaderRecords, ChapterListsThatLieOrLeaveTheAudioAreRefused)
         {"an unknown warning", {.warnings = 16}, false},
         {"a count past the record", {.count = 3}, false},
         {"a count short of the record", {.count = 1}, false},
-        {"more than the most chapters", {.count = kMostChapters + 1, .chapters = most}, false},
+        {"the most chapters", {.count = kMostChapters, .chapters = startsAt(kMostChapters), .frames = kLongAudio}, true},
+        {"more than the most chapters",
+         {.count = kMostChapters + 1, .chapters = startsAt(kMostChapters + 1), .frames = kLongAudio},
+         false},
         {"a title over its bound", {.count = 1, .chapters = {{0, longest + "a"}}}, false},
         {"a title that is no UTF-8", {.count = 1, .chapters = {{0, "\xC3("}}}, false},
         {"starts out of order", {.chapters = {{500, "b"}, {0, "a"}}}, false},

@@ -118,7 +118,7 @@ TEST(EncoderSettings, OutputFolderSurvivesSaveAndReloadAndAlwaysEndsWithTheSepar
         {"/srv/ blank at start/", "/srv/ blank at start/"},
         {"/srv/blank at end /", "/srv/blank at end /"},
         {"/tmp/o", "/tmp/o/"},
-        {"'/quoted'", "'/quoted'/"},
+        {"/srv/'quoted'", "/srv/'quoted'/"},
         {"/\"a\"/", "/\"a\"/"},
     };
     for (const auto& c : cases) {
@@ -141,6 +141,43 @@ TEST(EncoderSettings, EmptyOrControlCharacterFoldersOnFileGiveTheDefault)
         ASSERT_TRUE(LoadSettings(s, ini, "/default/"));
         EXPECT_EQ(s.DesDir, "/default/") << text;
     }
+}
+
+struct RecordedBoxes : MessageBoxes {
+    std::string texts;
+    int Show(const std::string& text, const std::string&, unsigned) override
+    {
+        texts += text + "\n";
+        return IDOK;
+    }
+};
+
+// A relative folder would be found from wherever the program was started: from the home
+// folder, "../../etc" is /etc. Config.ini's is refused with a message, and the default used.
+TEST(EncoderSettings, ARelativeFolderOnFileIsRefusedWithAMessage)
+{
+    TempDir dir;
+    const std::string ini = dir / "Config.ini";
+    RecordedBoxes boxes;
+    SetMessageBoxes(&boxes);
+    for (const std::string folder : {"../../etc", "Music/", "~/Music", "./"}) {
+        boxes.texts.clear();
+        std::ofstream(ini, std::ios::trunc) << "[OUTPUT]\nDesDir=" << folder << "\n[MP3]\nLameBits=9\n";
+        EncoderSettings s;
+        ASSERT_TRUE(LoadSettings(s, ini, "/default/"));
+        EXPECT_EQ(s.DesDir, "/default/") << folder;
+        EXPECT_EQ(s.LameBits, 9) << "the rest of the file is read";
+        const std::string stored = GetPrivateProfileString("OUTPUT", "DesDir", "", ini, 100);
+        EXPECT_EQ(boxes.texts, "The output folder \"" + stored +
+                                   "\" in Config.ini is not an absolute path; the default output folder /default/ is used instead.\n");
+    }
+    boxes.texts.clear();
+    std::ofstream(ini, std::ios::trunc) << "[OUTPUT]\nDesDir=/srv/music\n";
+    EncoderSettings s;
+    ASSERT_TRUE(LoadSettings(s, ini, "/default/"));
+    EXPECT_EQ(s.DesDir, "/srv/music/");
+    EXPECT_EQ(boxes.texts, "") << "an absolute folder says nothing";
+    SetMessageBoxes(nullptr);
 }
 
 TEST(EncoderSettings, AFolderWithAControlCharacterIsRefusedAndNeverStored)
@@ -313,15 +350,6 @@ TEST(EncoderSettings, FirstStartCreatesAnEmptyConfigAndKeepsTheDefaults)
     InitSettings();
     EXPECT_EQ(g_settings.LameBits, 12) << "a second start loads what the first one saved";
 }
-
-struct RecordedBoxes : MessageBoxes {
-    std::string texts;
-    int Show(const std::string& text, const std::string&, unsigned) override
-    {
-        texts += text + "\n";
-        return IDOK;
-    }
-};
 
 // Settings locations are fixed for the process on first use, so each start-up runs in a
 // child of its own. Exits 0 when a message box said `expected`, 1 when none did.
