@@ -3,16 +3,18 @@
 #include "app/file_list_rows.h"
 #include "app/properties_dialog.h"
 #include "platform/rename_file.h"
+#include "platform/system_error.h"
+#include "ui/desktop_opener.h"
 #include "ui/report/report_ctrl.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDesktopServices>
 #include <QFile>
 #include <QPointer>
 #include <QUrl>
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
@@ -71,15 +73,27 @@ std::string NativePathOf(const ListedFile& file)
     return file.folder + file.name;
 }
 
-OpenResult OpenListedFile(const std::string& path)
+void OpenListedFile(const std::string& path, QObject* context, std::function<void(OpenResult)> done)
 {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status))
-        return OpenResult::NotFound;
-    if (!std::filesystem::is_regular_file(status))
-        return OpenResult::NotRegular;
-    return QDesktopServices::openUrl(FileUrl(path)) ? OpenResult::Opened : OpenResult::NoApplication;
+    if (!std::filesystem::exists(status)) {
+        done(OpenResult::NotFound);
+        return;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        done(OpenResult::NotRegular);
+        return;
+    }
+    OpenWithDesktop(FileUrl(path), context, [done = std::move(done)](DesktopOpen verdict) {
+        switch (verdict) {
+        case DesktopOpen::Opened: done(OpenResult::Opened); return;
+        case DesktopOpen::NotFound: done(OpenResult::NotFound); return;
+        case DesktopOpen::Denied: done(OpenResult::Denied); return;
+        case DesktopOpen::NoApplication: break;
+        }
+        done(OpenResult::NoApplication);
+    });
 }
 
 void ShowFileProperties(QWidget* parent, const ListedFile& file)

@@ -2,9 +2,11 @@
 #include "app/file_list.h"
 
 #include <QString>
+#include <functional>
 #include <string>
 
 class CReportCtrl;
+class QObject;
 class QWidget;
 
 // The row commands of the file list. All run on the UI thread.
@@ -21,9 +23,11 @@ std::string NativePath(const QString& text);
 std::string NativePathOf(const ListedFile& file);
 
 // Paths below take the file system's bytes, so a name that is not UTF-8 is reached too.
-enum class OpenResult { Opened, NotFound, NotRegular, NoApplication };
-// Opens a regular file with the desktop's opener (never through a shell).
-OpenResult OpenListedFile(const std::string& path);
+enum class OpenResult { Opened, NotFound, NotRegular, Denied, NoApplication };
+// Opens a regular file with the desktop's opener (never through a shell). done gets the
+// outcome: at once for a file that is missing or not regular, else once the opener has
+// told whether a program could be started; never when context is gone by then.
+void OpenListedFile(const std::string& path, QObject* context, std::function<void(OpenResult)> done);
 
 // Asks the file manager to show the file's properties over D-Bus, without blocking;
 // when no file manager answers within a few seconds, shows our own properties window.
