@@ -29,6 +29,27 @@ QUrl FileUrl(const std::string& path)
     return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));
 }
 
+constexpr size_t kMaxNameBytes = 255;
+
+// Why newName cannot be given to a listed file called oldName, or null.
+const char* NameRefusal(const std::string& oldName, const std::string& newName)
+{
+    if (newName.empty())
+        return "a name cannot be empty";
+    if (newName.find('/') != std::string::npos)
+        return "a name cannot contain /";
+    if (newName.find('\0') != std::string::npos)
+        return "a name cannot contain a NUL character";
+    if (newName == "." || newName == "..")
+        return "a name cannot be . or ..";
+    // A file manager, and the open dialog, would no longer show the file.
+    if (newName.front() == '.' && (oldName.empty() || oldName.front() != '.'))
+        return "a name starting with a dot would hide the file";
+    if (newName.size() > kMaxNameBytes)
+        return "a name cannot be longer than 255 bytes";
+    return nullptr;
+}
+
 std::vector<const FileEntry*> SelectedEntries(const CReportCtrl& list, const FileList& files)
 {
     std::vector<const FileEntry*> entries;
@@ -124,9 +145,23 @@ void ShowFileProperties(QWidget* parent, const ListedFile& file)
                      });
 }
 
-bool RenameListedFile(const std::string& folder, const std::string& oldName, const std::string& newName)
+std::string RenameListedFile(const std::string& folder, const std::string& oldName, const std::string& newName)
 {
-    return !folder.empty() && RenameFileNoReplace(folder, oldName, newName);
+    if (const char* refusal = NameRefusal(oldName, newName))
+        return refusal;
+    if (folder.empty())
+        return "the file's folder is not known";
+    if (RenameFileNoReplace(folder, oldName, newName))
+        return {};
+    switch (errno) {
+    case EEXIST:
+    case ENOTEMPTY:
+        return "a file with that name exists";
+    case ENOENT:
+        return "the file is no longer there";
+    default:
+        return SystemErrorText(errno);
+    }
 }
 
 bool RemoveListedRow(CReportCtrl& list, FileList& files, const FileEntry* entry)

@@ -34,9 +34,11 @@ void OpenListedFile(const std::string& path, QObject* context, std::function<voi
 // A book's properties are ours at once: only our window lists its chapters.
 void ShowFileProperties(QWidget* parent, const ListedFile& file);
 
-// Renames folder/oldName to newName in the same folder; refuses names that are not
-// plain file names and never replaces an existing file.
-bool RenameListedFile(const std::string& folder, const std::string& oldName, const std::string& newName);
+// Renames folder/oldName to newName in the same folder. Refuses a name that is empty,
+// is not a plain file name or would hide the file (a leading dot), and never replaces an
+// existing file. Returns why the file kept its name ("a file with that name exists", "a
+// name cannot contain /", ...), or an empty text once it is renamed.
+std::string RenameListedFile(const std::string& folder, const std::string& oldName, const std::string& newName);
 
 // Removes the row of entry and its record; false when neither is listed.
 bool RemoveListedRow(CReportCtrl& list, FileList& files, const FileEntry* entry);

@@ -417,12 +417,13 @@ void FileListPanel::RenameRow(FileEntry* entry, const QString& oldName, const QS
     if (!file || oldName == newName)
         return;
     std::string nativeName = NativePath(newName);
-    if (RenameListedFile(file->folder, file->name, nativeName)) {
+    const std::string refusal = RenameListedFile(file->folder, file->name, nativeName);
+    if (refusal.empty()) {
         m_files.Rename(entry, std::move(nativeName));
         return;
     }
     const int row = FindRowOf(*m_list, entry);
     if (row >= 0)
         m_list->SetCellText(row, kNameColumn, oldName);
-    ShowMessageBox(kRenameError, MB_OK);
+    ShowMessageBox(RenameRefusalText(oldName, refusal), MB_OK);
 }

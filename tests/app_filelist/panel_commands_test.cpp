@@ -54,17 +54,22 @@ QByteArray OpenedPath(const QString& call)
 void PanelCommandsTest::renameRefusalsKeepBothFiles_data()
 {
     QTest::addColumn<QString>("newName");
-    QTest::newRow("another file's name") << "b.mp4";
-    QTest::newRow("empty") << "";
-    QTest::newRow("dot dot") << "..";
-    QTest::newRow("into a folder") << "sub/a.mp4";
-    QTest::newRow("out of the folder") << "../a.mp4";
-    QTest::newRow("too long") << QString(256, QLatin1Char('n'));
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("another file's name") << "b.mp4" << "a file with that name exists";
+    QTest::newRow("empty") << "" << "a name cannot be empty";
+    // The editor selects the name without its extension: typing nothing over it leaves this.
+    QTest::newRow("extension alone, hidden") << ".mp4" << "a name starting with a dot would hide the file";
+    QTest::newRow("hidden") << ".a.mp4" << "a name starting with a dot would hide the file";
+    QTest::newRow("dot dot") << ".." << "a name cannot be . or ..";
+    QTest::newRow("into a folder") << "sub/a.mp4" << "a name cannot contain /";
+    QTest::newRow("out of the folder") << "../a.mp4" << "a name cannot contain /";
+    QTest::newRow("too long") << QString(256, QLatin1Char('n')) << "a name cannot be longer than 255 bytes";
 }
 
 void PanelCommandsTest::renameRefusalsKeepBothFiles()
 {
     QFETCH(QString, newName);
+    QFETCH(QString, reason);
     RecordedBoxes boxes;
     LoadedFolder folder;
     std::filesystem::create_directory(folder.dir / "sub");
@@ -72,7 +77,8 @@ void PanelCommandsTest::renameRefusalsKeepBothFiles()
     WriteWholeFile(folder.dir / "b.mp4", "B");
     QVERIFY(folder.Load({"a.mp4", "b.mp4"}));
     RenameThroughEditor(folder, 0, newName);
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.Texts(), std::vector<std::string>{"Fail to Rename File!"}, 30000);
+    const std::string expected = "Fail to Rename File!\n\na.mp4 keeps its name: " + reason.toStdString() + ".";
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.Texts(), std::vector<std::string>{expected}, 30000);
     QCOMPARE(folder.list().GetCellText(0, 0), QStringLiteral("a.mp4"));
     QCOMPARE(ReadOrMissing(folder.dir / "a.mp4"), std::string("A"));
     QCOMPARE(ReadOrMissing(folder.dir / "b.mp4"), std::string("B"));
