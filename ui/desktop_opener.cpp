@@ -14,9 +14,10 @@
 namespace {
 
 constexpr int kPollMs = 50;
-// A failing opener has looked everywhere within this time even on a busy machine; one
-// that still runs is running the program it found.
-constexpr int kStartedAfterMs = 5000;
+// A failing opener has looked everywhere within this time even on a busy machine (it is
+// a shell script that starts a few dozen helpers); one that still runs is running the
+// program it found.
+constexpr int kStartedAfterMs = 20000;
 // After the verdict the opener is only reaped, so it leaves no zombie behind.
 constexpr int kReapPollMs = 1000;
 

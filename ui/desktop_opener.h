@@ -14,7 +14,7 @@ enum class DesktopOpen {
 // Hands a file: or web address to the desktop's opener, xdg-open, as its one argument
 // and with no shell between, and learns whether a program could be started for it.
 // Nothing waits: the opener is watched from the event loop. Its exit status tells; an
-// opener still running after a few seconds runs the program itself in the foreground (as
+// opener still running after 20 seconds runs the program itself in the foreground (as
 // on a desktop that has no opener service), so the address counts as opened. The opener
 // is never ended by us: closing the program leaves the player or browser running.
 // Without xdg-open, the toolkit's own opener is asked instead, which can only tell

@@ -51,7 +51,7 @@ int CheckLocalFile(const QUrl& url)
     return CHyperLink::kOpened;
 }
 
-int FailureCode(DesktopOpen verdict)
+int ResultCode(DesktopOpen verdict)
 {
     switch (verdict) {
     case DesktopOpen::Opened: return CHyperLink::kOpened;
@@ -164,7 +164,7 @@ void CHyperLink::Open()
     const QString opening = target;
     OpenWithDesktop(QUrl(target.trimmed(), QUrl::StrictMode), this, [this, opening](DesktopOpen verdict) {
         if (opening == target)
-            ShowOutcome(FailureCode(verdict));
+            ShowOutcome(ResultCode(verdict));
     });
 }
 

@@ -118,16 +118,16 @@ private slots:
     }
 
     // An opener that runs the program itself in the foreground is still running when the
-    // program has long been shown: after a few seconds the link counts as opened.
+    // program has long been shown: after a while the link counts as opened.
     void anOpenerStillRunningHasStartedItsProgram()
     {
-        StandInOpener opener(0, 30);
+        StandInOpener opener(0, 50);
         ScriptedBoxes boxes;
         CHyperLink link;
         QSignalSpy opened(&link, &CHyperLink::Opened);
         link.SetTarget("https://example.org/");
         link.Open();
-        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 25000);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 45000);
         QVERIFY(link.IsVisited());
         QVERIFY(boxes.texts.empty());
     }
@@ -333,7 +333,7 @@ private slots:
             {"PATH", "/usr/bin:/bin"}, {"BROWSER", none + "/no-browser"}, {"XDG_DATA_HOME", none},
             {"XDG_DATA_DIRS", none}, {"XDG_CONFIG_HOME", none}, {"XDG_CONFIG_DIRS", none},
             {"XDG_CURRENT_DESKTOP", {}}, {"DESKTOP_SESSION", {}}, {"KDE_FULL_SESSION", {}},
-            {"GNOME_DESKTOP_SESSION_ID", {}}, {"DBUS_SESSION_BUS_ADDRESS", {}}};
+            {"GNOME_DESKTOP_SESSION_ID", {}}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + none + "/no-bus"}};
         for (const auto& [name, value] : barren) {
             saved.emplace_back(name, qgetenv(name));
             if (value.isNull())
@@ -345,7 +345,7 @@ private slots:
         CHyperLink link;
         link.SetTarget(QUrl::fromLocalFile(m_page).toString());
         link.Open();
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), size_t(1), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), size_t(1), 60000);
         for (const auto& [name, value] : saved) {
             if (value.isNull())
                 qunsetenv(name);
