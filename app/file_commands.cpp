@@ -3,16 +3,18 @@
 #include "app/file_list_rows.h"
 #include "app/properties_dialog.h"
 #include "platform/rename_file.h"
+#include "platform/system_error.h"
+#include "ui/desktop_opener.h"
 #include "ui/report/report_ctrl.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDesktopServices>
 #include <QFile>
 #include <QPointer>
 #include <QUrl>
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
@@ -25,6 +27,27 @@ constexpr int kPropertiesTimeoutMs = 3000;
 QUrl FileUrl(const std::string& path)
 {
     return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));
+}
+
+constexpr size_t kMaxNameBytes = 255;
+
+// Why newName cannot be given to a listed file called oldName, or null.
+const char* NameRefusal(const std::string& oldName, const std::string& newName)
+{
+    if (newName.empty())
+        return "a name cannot be empty";
+    if (newName.find('/') != std::string::npos)
+        return "a name cannot contain /";
+    if (newName.find('\0') != std::string::npos)
+        return "a name cannot contain a NUL character";
+    if (newName == "." || newName == "..")
+        return "a name cannot be . or ..";
+    // A file manager, and the open dialog, would no longer show the file.
+    if (newName.front() == '.' && (oldName.empty() || oldName.front() != '.'))
+        return "a name starting with a dot would hide the file";
+    if (newName.size() > kMaxNameBytes)
+        return "a name cannot be longer than 255 bytes";
+    return nullptr;
 }
 
 std::vector<const FileEntry*> SelectedEntries(const CReportCtrl& list, const FileList& files)
@@ -71,15 +94,27 @@ std::string NativePathOf(const ListedFile& file)
     return file.folder + file.name;
 }
 
-OpenResult OpenListedFile(const std::string& path)
+void OpenListedFile(const std::string& path, QObject* context, std::function<void(OpenResult)> done)
 {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status))
-        return OpenResult::NotFound;
-    if (!std::filesystem::is_regular_file(status))
-        return OpenResult::NotRegular;
-    return QDesktopServices::openUrl(FileUrl(path)) ? OpenResult::Opened : OpenResult::NoApplication;
+    if (!std::filesystem::exists(status)) {
+        done(OpenResult::NotFound);
+        return;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        done(OpenResult::NotRegular);
+        return;
+    }
+    OpenWithDesktop(FileUrl(path), context, [done = std::move(done)](DesktopOpen verdict) {
+        switch (verdict) {
+        case DesktopOpen::Opened: done(OpenResult::Opened); return;
+        case DesktopOpen::NotFound: done(OpenResult::NotFound); return;
+        case DesktopOpen::Denied: done(OpenResult::Denied); return;
+        case DesktopOpen::NoApplication: break;
+        }
+        done(OpenResult::NoApplication);
+    });
 }
 
 void ShowFileProperties(QWidget* parent, const ListedFile& file)
@@ -112,9 +147,23 @@ void ShowFileProperties(QWidget* parent, const ListedFile& file)
                      });
 }
 
-bool RenameListedFile(const std::string& folder, const std::string& oldName, const std::string& newName)
+std::string RenameListedFile(const std::string& folder, const std::string& oldName, const std::string& newName)
 {
-    return !folder.empty() && RenameFileNoReplace(folder, oldName, newName);
+    if (const char* refusal = NameRefusal(oldName, newName))
+        return refusal;
+    if (folder.empty())
+        return "the file's folder is not known";
+    if (RenameFileNoReplace(folder, oldName, newName))
+        return {};
+    switch (errno) {
+    case EEXIST:
+    case ENOTEMPTY:
+        return "a file with that name exists";
+    case ENOENT:
+        return "the file is no longer there";
+    default:
+        return SystemErrorText(errno);
+    }
 }
 
 bool RemoveListedRow(CReportCtrl& list, FileList& files, const FileEntry* entry)

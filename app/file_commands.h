@@ -2,9 +2,11 @@
 #include "app/file_list.h"
 
 #include <QString>
+#include <functional>
 #include <string>
 
 class CReportCtrl;
+class QObject;
 class QWidget;
 
 // The row commands of the file list. All run on the UI thread.
@@ -21,18 +23,22 @@ std::string NativePath(const QString& text);
 std::string NativePathOf(const ListedFile& file);
 
 // Paths below take the file system's bytes, so a name that is not UTF-8 is reached too.
-enum class OpenResult { Opened, NotFound, NotRegular, NoApplication };
-// Opens a regular file with the desktop's opener (never through a shell).
-OpenResult OpenListedFile(const std::string& path);
+enum class OpenResult { Opened, NotFound, NotRegular, Denied, NoApplication };
+// Opens a regular file with the desktop's opener (never through a shell). done gets the
+// outcome: at once for a file that is missing or not regular, else once the opener has
+// told whether a program could be started; never when context is gone by then.
+void OpenListedFile(const std::string& path, QObject* context, std::function<void(OpenResult)> done);
 
 // Asks the file manager to show the file's properties over D-Bus, without blocking;
 // when no file manager answers within a few seconds, shows our own properties window.
 // A book's properties are ours at once: only our window lists its chapters.
 void ShowFileProperties(QWidget* parent, const ListedFile& file);
 
-// Renames folder/oldName to newName in the same folder; refuses names that are not
-// plain file names and never replaces an existing file.
-bool RenameListedFile(const std::string& folder, const std::string& oldName, const std::string& newName);
+// Renames folder/oldName to newName in the same folder. Refuses a name that is empty,
+// is not a plain file name or would hide the file (a leading dot), and never replaces an
+// existing file. Returns why the file kept its name ("a file with that name exists", "a
+// name cannot contain /", ...), or an empty text once it is renamed.
+std::string RenameListedFile(const std::string& folder, const std::string& oldName, const std::string& newName);
 
 // Removes the row of entry and its record; false when neither is listed.
 bool RemoveListedRow(CReportCtrl& list, FileList& files, const FileEntry* entry);

@@ -3,14 +3,17 @@
 #include "library/format_hms.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
-// Whole seconds, truncated; the unsigned cast keeps a sum that drifted below zero by
-// rounding from giving a negative time.
+// Whole seconds, rounded as the Duration cells round them, so that one file's total
+// reads as its cell does; a sum that drifted below zero by rounding reads as no time.
 int WholeSeconds(double seconds)
 {
-    return seconds <= 0.0 ? 0 : int(static_cast<unsigned>(seconds));
+    return seconds <= 0.0 ? 0 : int(std::lround(std::min(seconds, double(std::numeric_limits<int>::max()))));
 }
 
 QString Hms(double seconds)
@@ -86,7 +89,7 @@ QString FileList::TotalsText() const
 QString FileList::SelectionText(const SelectionSummary& selection)
 {
     if (selection.count <= 0)
-        return QStringLiteral("No file selected");
+        return QStringLiteral(" No file selected");
     return QStringLiteral("%1 file(s) selected, %2 MB   %3")
         .arg(selection.count)
         .arg(selection.sizeMB, 0, 'f', 2)

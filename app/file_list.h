@@ -65,7 +65,8 @@ public:
 
     // Status pane 0: "%d file(s)   %.2f MB   hh:mm:ss", or "No file".
     QString TotalsText() const;
-    // Status pane 1: "%d file(s) selected, %.2f MB   hh:mm:ss", or "No file selected".
+    // Status pane 1: "%d file(s) selected, %.2f MB   hh:mm:ss", or " No file selected" (with
+    // its leading blank, as the pane starts). Both panes round seconds as the Duration cells do.
     static QString SelectionText(const SelectionSummary& selection);
 
     // A load runs from its start until its last row is in the list and sorted.

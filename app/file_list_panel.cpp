@@ -28,6 +28,13 @@ const char* const kNoApplication = "There is no application associated with the 
 const char* const kNotRegular = "Only regular files can be opened.";
 // The Status of a file that no batch can convert, before a batch says "Skipped".
 const char* const kUnreadableStatus = "Unreadable";
+const char* const kDenied = "The file cannot be opened: reading it is not allowed.";
+
+// "Fail to Rename File!", then which file kept its name and why.
+std::string RenameRefusalText(const QString& oldName, const std::string& reason)
+{
+    return std::string(kRenameError) + "\n\n" + oldName.toStdString() + " keeps its name: " + reason + ".";
+}
 
 } // namespace
 
@@ -301,16 +308,26 @@ void FileListPanel::OpenSelected()
     const FileEntry* entry = SelectedEntry();
     if (!entry)
         return;
-    switch (OpenListedFile(NativePathOf(*m_files.Find(entry)))) {
+    OpenListedFile(NativePathOf(*m_files.Find(entry)), this,
+                   [this, entry](OpenResult result) { ShowOpenResult(entry, result); });
+}
+
+void FileListPanel::ShowOpenResult(const FileEntry* entry, OpenResult result)
+{
+    switch (result) {
     case OpenResult::Opened:
         break;
     case OpenResult::NotFound:
-        // The answer waits in a modal loop: look the record up again afterwards.
-        if (ShowMessageBox(kNotFoundQuestion, MB_YESNO | MB_ICONWARNING) == IDYES)
+        // The row may have gone while the opener looked; the answer waits in a modal
+        // loop, so RemoveEntry looks the record up again afterwards.
+        if (m_files.Contains(entry) && ShowMessageBox(kNotFoundQuestion, MB_YESNO | MB_ICONWARNING) == IDYES)
             RemoveEntry(entry);
         break;
     case OpenResult::NotRegular:
         ShowMessageBox(kNotRegular, MB_OK | MB_ICONWARNING);
+        break;
+    case OpenResult::Denied:
+        ShowMessageBox(kDenied, MB_OK | MB_ICONWARNING);
         break;
     case OpenResult::NoApplication:
         ShowMessageBox(kNoApplication, MB_OK | MB_ICONWARNING);
@@ -423,12 +440,13 @@ void FileListPanel::RenameRow(FileEntry* entry, const QString& oldName, const QS
     if (!file || oldName == newName)
         return;
     std::string nativeName = NativePath(newName);
-    if (RenameListedFile(file->folder, file->name, nativeName)) {
+    const std::string refusal = RenameListedFile(file->folder, file->name, nativeName);
+    if (refusal.empty()) {
         m_files.Rename(entry, std::move(nativeName));
         return;
     }
     const int row = FindRowOf(*m_list, entry);
     if (row >= 0)
         m_list->SetCellText(row, kNameColumn, oldName);
-    ShowMessageBox(kRenameError, MB_OK);
+    ShowMessageBox(RenameRefusalText(oldName, refusal), MB_OK);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/book_outcomes.h"
+#include "app/file_commands.h"
 #include "app/file_list.h"
 #include "app/file_list_rows.h"
 #include "app/file_loader.h"
@@ -87,6 +88,8 @@ private:
     // The record of the first selected row, or null.
     const FileEntry* SelectedEntry() const;
     void RemoveEntry(const FileEntry* entry);
+    // What opening entry's file came to: nothing when a program opened it, else a message.
+    void ShowOpenResult(const FileEntry* entry, OpenResult result);
 
     QPointer<CReportCtrl> m_list;
     QPointer<QWidget> m_window;

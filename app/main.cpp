@@ -2,6 +2,7 @@
 // later start hands its files to the running one, brings it to the front and ends.
 #include "app/main_window.h"
 #include "app/main_window_signals.h"
+#include "app/program_arguments.h"
 #include "app/single_instance.h"
 #include "app/toolbar_icons.h"
 #include "tonvera_version.h"
@@ -10,9 +11,17 @@
 #include <QApplication>
 #include <QByteArrayList>
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
+
+constexpr int kUsageError = 2;
+
+std::vector<std::string> Arguments(int argc, char** argv)
+{
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
 
 int RunMainWindow(SingleInstance& instance, const QByteArrayList& files)
 {
@@ -32,12 +41,24 @@ int RunMainWindow(SingleInstance& instance, const QByteArrayList& files)
 
 int main(int argc, char** argv)
 {
-    // Answered without a display, as a command-line tool would.
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    // --help and --version are answered without a display, as a command-line tool would.
+    switch (ParseProgramArguments(Arguments(argc, argv)).action) {
+    case ProgramArguments::Action::Help:
+        std::fputs(ProgramUsageText().c_str(), stdout);
+        return 0;
+    case ProgramArguments::Action::Version:
         std::fputs("tonvera" TONVERA_VERSION_TEXT, stdout);
         return 0;
+    default:
+        break;
     }
     QApplication app(argc, argv);
+    // The toolkit has taken its own options out of argv by now.
+    const ProgramArguments arguments = ParseProgramArguments(Arguments(argc, argv));
+    if (arguments.action == ProgramArguments::Action::UsageError) {
+        std::fprintf(stderr, "tonvera: %s\nTry 'tonvera --help' for more information.\n", arguments.error.c_str());
+        return kUsageError;
+    }
     QApplication::setOrganizationName("Quelmont Corporation");
     QApplication::setApplicationName("Tonvera");
     QApplication::setApplicationVersion(TONVERA_VERSION);
@@ -47,8 +68,8 @@ int main(int argc, char** argv)
     // The arguments as the file system spells them: a QString cannot hold a name that is
     // not UTF-8.
     QByteArrayList files;
-    for (int i = 1; i < argc; ++i)
-        files << QByteArray(argv[i]);
+    for (const std::string& file : arguments.files)
+        files << QByteArray::fromStdString(file);
 
     SingleInstance instance(InstanceName("tonvera"));
     switch (instance.Start(files)) {

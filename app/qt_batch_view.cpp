@@ -1,5 +1,6 @@
 #include "app/qt_batch_view.h"
 
+#include "app/desktop_notification.h"
 #include "app/progress_window.h"
 
 #include <QCoreApplication>
@@ -69,6 +70,13 @@ void QtBatchView::StartTimer(int id, uint32_t periodMs)
 void QtBatchView::EndDialog(int result)
 {
     Deliver([result](CConvProgWindow& w) { w.EndDialog(result); });
+}
+
+void QtBatchView::BatchEnded(const std::string& title, const std::string& text)
+{
+    Deliver([title = QString::fromStdString(title), text = QString::fromStdString(text)](CConvProgWindow&) {
+        NotifyBatchEnd(title, text);
+    });
 }
 
 void QtBatchView::FileEnded(const FileOutcome& outcome)

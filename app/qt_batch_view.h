@@ -32,6 +32,7 @@ public:
     void EndDialog(int result) override;
     void FileEnded(const FileOutcome& outcome) override;
     void ShowLane(size_t lane, const LaneFigures& figures) override;
+    void BatchEnded(const std::string& title, const std::string& text) override;
 
     bool Post(Message msg) override;
     // Queued like Post: the queue keeps the order that waiting would give, and the

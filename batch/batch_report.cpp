@@ -56,6 +56,12 @@ std::string FinishedText(const BatchOutcomes& outcomes)
                       static_cast<int>(outcomes.All().size()));
 }
 
+std::string ConvertedText(const BatchOutcomes& outcomes)
+{
+    return FormatText("%d of %d files converted", static_cast<int>(outcomes.Count(FileStatus::Converted)),
+                      static_cast<int>(outcomes.All().size()));
+}
+
 float ClampPercent(float percent)
 {
     return percent > 100.0f ? 100.0f : percent >= 0.0f ? percent : 0.0f;
@@ -112,4 +118,5 @@ void ShowBatchEnd(BatchView& view, const BatchOutcomes& outcomes, bool stopped)
         ShowBatchStopped(view);
     else
         ShowBatchFinished(view, FinishedText(outcomes));
+    view.BatchEnded(stopped ? "Stopped Converting" : "Finished Converting", ConvertedText(outcomes));
 }

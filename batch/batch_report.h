@@ -31,6 +31,9 @@ void AddLogLines(BatchView& view, const std::vector<std::pair<std::string, int>>
 // every file was converted, else how many of its files were.
 std::string FinishedText(const BatchOutcomes& outcomes);
 
+// "4 of 5 files converted": the outcomes in a few words, skipped files included.
+std::string ConvertedText(const BatchOutcomes& outcomes);
+
 // Whole seconds, INT_MAX for more than an int holds.
 int WholeSeconds(double seconds);
 
@@ -66,5 +69,6 @@ void OfferOutputFolder(BatchView& view);
 
 // The end of a batch once every outcome is in: the lines naming what was not converted,
 // the buttons of a batch that is over, and the caption of a batch a failure stopped or
-// of one that ran to its end (with its last log line). `stopped`: a failure stopped it.
+// of one that ran to its end (with its last log line), and the view hears that the batch
+// is over. `stopped`: a failure stopped it.
 void ShowBatchEnd(BatchView& view, const BatchOutcomes& outcomes, bool stopped);

@@ -50,6 +50,15 @@ public:
     // the batch ends for a file that got no task or was never started).
     virtual void FileEnded(const FileOutcome& outcome) { (void)outcome; }
 
+    // Window thread: the batch is over, run to its end or stopped by a failure (not
+    // cancelled); title and text say so in a few words ("Finished Converting", "4 of 5
+    // files converted").
+    virtual void BatchEnded(const std::string& title, const std::string& text)
+    {
+        (void)title;
+        (void)text;
+    }
+
     // Window thread, with several files at once: the figures of one lane, about every
     // time the batch's figures are shown.
     virtual void ShowLane(size_t lane, const LaneFigures& figures)

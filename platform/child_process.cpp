@@ -122,6 +122,24 @@ int ReapProcess(int pid, uint32_t graceMs)
     return status;
 }
 
+bool ProcessEnded(int pid, int& status)
+{
+    for (;;) {
+        int waited = 0;
+        const pid_t done = waitpid(pid, &waited, WNOHANG);
+        if (done == pid) {
+            status = waited;
+            return true;
+        }
+        if (done == 0)
+            return false;
+        if (errno != EINTR) {
+            status = -1;
+            return true;
+        }
+    }
+}
+
 std::string DescribeWaitStatus(int status)
 {
     if (status < 0)

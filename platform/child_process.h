@@ -24,6 +24,10 @@ void KillProcess(int pid);
 // status, or -1 when it cannot be waited for.
 int ReapProcess(int pid, uint32_t graceMs);
 
+// Without waiting: true once the process has ended, with its wait status in `status`
+// (-1 when it cannot be waited for, which also counts as ended).
+bool ProcessEnded(int pid, int& status);
+
 // How a process ended, in words for a log line: "segmentation fault", "killed",
 // "exceeded its CPU time", "exit status 3", ...; empty for a clean exit.
 std::string DescribeWaitStatus(int status);

@@ -48,13 +48,17 @@ bool IsPlainFileName(const std::string& name)
 
 bool RenameFileNoReplace(const std::string& folder, const std::string& oldName, const std::string& newName)
 {
-    if (!IsPlainFileName(oldName) || !IsPlainFileName(newName))
+    if (!IsPlainFileName(oldName) || !IsPlainFileName(newName)) {
+        errno = EINVAL;
         return false;
+    }
     const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return false;
     const bool renamed = RenameAtNoReplace(dir, oldName.c_str(), newName.c_str());
+    const int error = errno;
     close(dir);
+    errno = error;
     return renamed;
 }
 

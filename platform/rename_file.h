@@ -9,7 +9,8 @@ bool IsPlainFileName(const std::string& name);
 // entry that already has the new name. Both names must be plain file names. Uses an
 // atomic no-replace rename; where the file system lacks it, a hard link under the new
 // name followed by removing the old one, which also refuses an existing name. False on
-// any failure, with the file still under its old name.
+// any failure, with errno set (EEXIST when the new name is taken, EINVAL for a name that is
+// not plain) and the file still under its old name.
 bool RenameFileNoReplace(const std::string& folder, const std::string& oldName, const std::string& newName);
 
 // The same for two paths on one file system, each taken as it stands. False with errno

@@ -1,12 +1,12 @@
 #include "ui/hyperlink.h"
 
 #include "platform/message_box.h"
+#include "ui/desktop_opener.h"
 #include "ui/text_contrast.h"
 
 #include <QAccessibleWidget>
 #include <QDir>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
@@ -41,14 +41,25 @@ bool IsLocalHost(const QString& host)
     return host.isEmpty() || host.compare("localhost", Qt::CaseInsensitive) == 0;
 }
 
-int OpenLocalFile(const QUrl& url)
+int CheckLocalFile(const QUrl& url)
 {
     if (!IsLocalHost(url.host()))
         return CHyperLink::kNoAssociation;
     const QFileInfo file(url.toLocalFile());
     if (!file.exists())
         return file.dir().exists() ? CHyperLink::kFileNotFound : CHyperLink::kPathNotFound;
-    return QDesktopServices::openUrl(url) ? CHyperLink::kOpened : CHyperLink::kNoAssociation;
+    return CHyperLink::kOpened;
+}
+
+int ResultCode(DesktopOpen verdict)
+{
+    switch (verdict) {
+    case DesktopOpen::Opened: return CHyperLink::kOpened;
+    case DesktopOpen::NotFound: return CHyperLink::kFileNotFound;
+    case DesktopOpen::Denied: return CHyperLink::kAccessDenied;
+    case DesktopOpen::NoApplication: break;
+    }
+    return CHyperLink::kNoAssociation;
 }
 
 // The link as assistive tools see it: a link that can be pressed, with its target.
@@ -103,16 +114,16 @@ void CHyperLink::SetTarget(const QString& newTarget)
     FitToText();
 }
 
-int CHyperLink::OpenTarget(const QString& target)
+int CHyperLink::CheckTarget(const QString& target)
 {
     const QUrl url(target.trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid())
         return kNoAssociation;
     if (scheme == "file")
-        return OpenLocalFile(url);
+        return CheckLocalFile(url);
     if ((scheme == "http" || scheme == "https") && !url.host().isEmpty())
-        return QDesktopServices::openUrl(url) ? kOpened : kNoAssociation;
+        return kOpened;
     return kNoAssociation;
 }
 
@@ -145,7 +156,20 @@ void CHyperLink::ShowOpenFailure(int result)
 
 void CHyperLink::Open()
 {
-    const int result = OpenTarget(target);
+    const int checked = CheckTarget(target);
+    if (checked <= kOpenSucceeded) {
+        ShowOutcome(checked);
+        return;
+    }
+    const QString opening = target;
+    OpenWithDesktop(QUrl(target.trimmed(), QUrl::StrictMode), this, [this, opening](DesktopOpen verdict) {
+        if (opening == target)
+            ShowOutcome(ResultCode(verdict));
+    });
+}
+
+void CHyperLink::ShowOutcome(int result)
+{
     visited = result > kOpenSucceeded;
     update();
     if (visited) {

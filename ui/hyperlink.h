@@ -7,15 +7,18 @@
 // link colour, the visited colour after a successful open, or the hover colour while the
 // pointer is over it (then also underlined, with a hand pointer); its tooltip shows the
 // target. Only http:, https: and file: targets are opened, through the desktop's opener,
-// never through a shell. Keyboard users reach it with Tab and open it with Space or Enter.
+// never through a shell. The link turns visited once a program was started for the
+// target; when none could be, it beeps and says why in a message box instead. Keyboard
+// users reach it with Tab and open it with Space or Enter.
 class CHyperLink : public QLabel {
     Q_OBJECT
 public:
-    // Results of OpenTarget: above kOpenSucceeded is success; the others are the failure
+    // Results of an open: above kOpenSucceeded is success; the others are the failure
     // codes that ShowOpenFailure explains.
     enum : int {
         kFileNotFound = 2,
         kPathNotFound = 3,
+        kAccessDenied = 5,
         kNoAssociation = 31,
         kOpenSucceeded = 32,
         kOpened = 33,
@@ -28,8 +31,8 @@ public:
     void SetTarget(const QString& target);
     const QString& Target() const { return target; }
 
-    // Opens target through the desktop's opener: kOpened on success, else a failure code.
-    static int OpenTarget(const QString& target);
+    // Whether target may be handed to the desktop's opener (kOpened), else why not.
+    static int CheckTarget(const QString& target);
     static QString OpenFailureText(int result);
     static void ShowOpenFailure(int result);
 
@@ -45,7 +48,8 @@ signals:
     void Opened(const QString& target);
 
 public slots:
-    // Opens the target as a click does.
+    // Opens the target as a click does. The outcome comes later, once the desktop's
+    // opener has told: Opened, or the failure's message box.
     void Open();
 
 protected:
@@ -57,6 +61,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The outcome of an open: visited and Opened, or the beep and the message box.
+    void ShowOutcome(int result);
     void SetHovering(bool on);
     QFont UnderlineFont() const;
 

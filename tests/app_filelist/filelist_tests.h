@@ -62,6 +62,8 @@ private slots:
     void renameChangesTheFileOnDisk();
     void renameFollowsItsRowThroughALoad();
     void openRefusesASpecialFile();
+    void openSaysWhenNoProgramCanOpenTheFile_data();
+    void openSaysWhenNoProgramCanOpenTheFile();
     void openOfAMissingFileOffersRemoval_data();
     void openOfAMissingFileOffersRemoval();
     void filesGivesFolderAndName();

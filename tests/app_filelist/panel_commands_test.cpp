@@ -4,9 +4,9 @@
 #include "file_bytes.h"
 #include "filelist_support.h"
 #include "fixtures.h"
+#include "stand_in_opener.h"
 #include "temp_dir.h"
 
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QTest>
 #include <QUrl>
@@ -43,33 +43,33 @@ void RenameThroughEditor(LoadedFolder& folder, int row, const QString& text)
     folder.list().CloseCellEditor(true);
 }
 
-// Counts the files the desktop opener was asked to open.
-class OpenRecorder : public QObject {
-    Q_OBJECT
-public:
-    OpenRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
-    ~OpenRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> opened;
-public slots:
-    void Open(const QUrl& url) { opened << url; }
-};
+// The file: address a stand-in opener's call got, bytes as they are on disk.
+QByteArray OpenedPath(const QString& call)
+{
+    return call.startsWith("1|") ? QByteArray::fromPercentEncoding(call.mid(2).toUtf8()) : QByteArray();
+}
 
 } // namespace
 
 void PanelCommandsTest::renameRefusalsKeepBothFiles_data()
 {
     QTest::addColumn<QString>("newName");
-    QTest::newRow("another file's name") << "b.mp4";
-    QTest::newRow("empty") << "";
-    QTest::newRow("dot dot") << "..";
-    QTest::newRow("into a folder") << "sub/a.mp4";
-    QTest::newRow("out of the folder") << "../a.mp4";
-    QTest::newRow("too long") << QString(256, QLatin1Char('n'));
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("another file's name") << "b.mp4" << "a file with that name exists";
+    QTest::newRow("empty") << "" << "a name cannot be empty";
+    // The editor selects the name without its extension: typing nothing over it leaves this.
+    QTest::newRow("extension alone, hidden") << ".mp4" << "a name starting with a dot would hide the file";
+    QTest::newRow("hidden") << ".a.mp4" << "a name starting with a dot would hide the file";
+    QTest::newRow("dot dot") << ".." << "a name cannot be . or ..";
+    QTest::newRow("into a folder") << "sub/a.mp4" << "a name cannot contain /";
+    QTest::newRow("out of the folder") << "../a.mp4" << "a name cannot contain /";
+    QTest::newRow("too long") << QString(256, QLatin1Char('n')) << "a name cannot be longer than 255 bytes";
 }
 
 void PanelCommandsTest::renameRefusalsKeepBothFiles()
 {
     QFETCH(QString, newName);
+    QFETCH(QString, reason);
     RecordedBoxes boxes;
     LoadedFolder folder;
     std::filesystem::create_directory(folder.dir / "sub");
@@ -77,7 +77,8 @@ void PanelCommandsTest::renameRefusalsKeepBothFiles()
     WriteWholeFile(folder.dir / "b.mp4", "B");
     QVERIFY(folder.Load({"a.mp4", "b.mp4"}));
     RenameThroughEditor(folder, 0, newName);
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.Texts(), std::vector<std::string>{"Fail to Rename File!"}, 30000);
+    const std::string expected = "Fail to Rename File!\n\na.mp4 keeps its name: " + reason.toStdString() + ".";
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.Texts(), std::vector<std::string>{expected}, 30000);
     QCOMPARE(folder.list().GetCellText(0, 0), QStringLiteral("a.mp4"));
     QCOMPARE(ReadOrMissing(folder.dir / "a.mp4"), std::string("A"));
     QCOMPARE(ReadOrMissing(folder.dir / "b.mp4"), std::string("B"));
@@ -137,7 +138,7 @@ void PanelCommandsTest::renameFollowsItsRowThroughALoad()
 void PanelCommandsTest::openRefusesASpecialFile()
 {
     RecordedBoxes boxes;
-    OpenRecorder opener;
+    StandInOpener opener;
     LoadedFolder folder;
     QVERIFY(mkfifo((folder.dir / "pipe.mp4").c_str(), 0600) == 0);
     WriteWholeFile(folder.dir / "plain.mp4", "x");
@@ -145,12 +146,40 @@ void PanelCommandsTest::openRefusesASpecialFile()
     folder.list().ApplyRowStates(0, ROWSTATE_SELECTED);
     folder.panel.OpenSelected();
     QCOMPARE(boxes.Texts(), std::vector<std::string>{"Only regular files can be opened."});
-    QVERIFY(opener.opened.isEmpty());
 
     folder.list().ApplyStatesToRows(ROWSTATE_ANY, ROWSTATE_UNSELECTED);
     folder.list().ApplyRowStates(1, ROWSTATE_SELECTED);
     folder.panel.OpenSelected();
-    QCOMPARE(opener.opened, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(folder.dir / "plain.mp4"))});
+    QTRY_COMPARE_WITH_TIMEOUT(opener.Calls().size(), 1, 30000);
+    QCOMPARE(OpenedPath(opener.Calls().front()), QByteArray::fromStdString("file://" + folder.dir / "plain.mp4"));
+    QCOMPARE(boxes.Texts().size(), size_t(1));
+}
+
+// When no player can be started for the file, or it may not be read, a message says so
+// and the row stays.
+void PanelCommandsTest::openSaysWhenNoProgramCanOpenTheFile_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no player") << 3 << "There is no application associated with the given file name extension.";
+    QTest::newRow("the player failed") << 4 << "There is no application associated with the given file name extension.";
+    QTest::newRow("not allowed to read") << 5 << "The file cannot be opened: reading it is not allowed.";
+}
+
+void PanelCommandsTest::openSaysWhenNoProgramCanOpenTheFile()
+{
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    RecordedBoxes boxes;
+    StandInOpener opener(status);
+    LoadedFolder folder;
+    WriteWholeFile(folder.dir / "a.mp4", "A");
+    QVERIFY(folder.Load({"a.mp4"}));
+    folder.list().ApplyRowStates(0, ROWSTATE_SELECTED);
+    folder.panel.OpenSelected();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.Texts(), std::vector<std::string>{message.toStdString()}, 30000);
+    QCOMPARE(opener.Calls().size(), 1);
+    QCOMPARE(folder.list().GetItemCount(), 1);
 }
 
 void PanelCommandsTest::openOfAMissingFileOffersRemoval_data()
@@ -164,7 +193,7 @@ void PanelCommandsTest::openOfAMissingFileOffersRemoval()
 {
     QFETCH(int, answer);
     RecordedBoxes boxes(answer);
-    OpenRecorder opener;
+    StandInOpener opener;
     LoadedFolder folder;
     WriteWholeFile(folder.dir / "a.mp4", std::string(1048576, 'a'));
     WriteWholeFile(folder.dir / "b.mp4", std::string(2097152, 'b'));
@@ -174,7 +203,7 @@ void PanelCommandsTest::openOfAMissingFileOffersRemoval()
     folder.list().ApplyRowStates(1, ROWSTATE_SELECTED);
     folder.panel.OpenSelected();
     QCOMPARE(boxes.Texts(), std::vector<std::string>{"File NOT Found!  Remove It from the List?"});
-    QVERIFY(opener.opened.isEmpty());
+    QVERIFY(opener.Calls().isEmpty());
     const bool removed = answer == IDYES;
     QCOMPARE(folder.list().GetItemCount(), removed ? 1 : 2);
     QCOMPARE(folder.panel.TotalsText(),
@@ -211,7 +240,7 @@ void PanelCommandsTest::filesGivesFolderAndName()
 void PanelCommandsTest::namesThatAreNotUtf8KeepTheirBytes()
 {
     RecordedBoxes boxes;
-    OpenRecorder opener;
+    StandInOpener opener;
     LoadedFolder folder;
     const std::string name = "t\xff\xe9 x.mp4";
     const std::string tone = MakeAacMp4(folder.dir / "tone.mp4", AacFixture{});
@@ -233,9 +262,8 @@ void PanelCommandsTest::namesThatAreNotUtf8KeepTheirBytes()
 
     folder.list().ApplyRowStates(0, ROWSTATE_SELECTED);
     folder.panel.OpenSelected();
-    QCOMPARE(opener.opened.size(), 1);
-    QCOMPARE(QByteArray::fromPercentEncoding(opener.opened[0].toEncoded()),
-             QByteArray::fromStdString("file://" + folder.dir / name));
+    QTRY_COMPARE_WITH_TIMEOUT(opener.Calls().size(), 1, 30000);
+    QCOMPARE(OpenedPath(opener.Calls().front()), QByteArray::fromStdString("file://" + folder.dir / name));
 
     RenameThroughEditor(folder, 0, QStringLiteral("renamed.mp4"));
     QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(folder.dir / "renamed.mp4"), 30000);

@@ -6,6 +6,7 @@
 #include "temp_dir.h"
 
 #include <QTest>
+#include <cerrno>
 
 void RenameTest::refusesNamesOutsideTheFolder_data()
 {
@@ -38,6 +39,7 @@ void RenameTest::neverReplacesAnExistingFile()
     WriteWholeFile(dir / "a.mp4", "A");
     WriteWholeFile(dir / "b.mp4", "B");
     QVERIFY(!RenameFileNoReplace(dir.path(), "a.mp4", "b.mp4"));
+    QCOMPARE(errno, EEXIST);
     QCOMPARE(ReadOrMissing(dir / "a.mp4"), std::string("A"));
     QCOMPARE(ReadOrMissing(dir / "b.mp4"), std::string("B"));
 }

@@ -1,5 +1,5 @@
 #include "scripted_boxes.h"
-#include "url_recorder.h"
+#include "stand_in_opener.h"
 
 #include "app/about_dialog.h"
 #include "ui/hyperlink.h"
@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QFileInfo>
 #include <QTimer>
 #include <QtTest>
@@ -40,7 +41,7 @@ private slots:
     // Enter presses OK, which has the first focus; the link is reached with Tab.
     void enterPressesOk()
     {
-        UrlRecorder opener(AllSchemes());
+        StandInOpener opener;
         CAboutDlg d("https://www.example.org/tonvera/");
         QVERIFY(d.Create());
         d.show();
@@ -49,7 +50,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QVERIFY(!d.isVisible());
-        QVERIFY(opener.opened.empty());
+        QVERIFY(opener.Calls().empty());
     }
 
     void creditsTheLibrariesWithTheirLicenses()
@@ -79,27 +80,44 @@ private slots:
         QCOMPARE(HomepageLinkText(homepage), text);
     }
 
+    // The default homepage is the installed manual; a build that is not installed links
+    // the copy it keeps at the same place relative to the programs. When no browser can
+    // be started for it, the dialog says so and the link stays unvisited.
+    void theConfiguredHomepageOpensFromTheModalDialog_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("a browser opens it") << 0;
+        QTest::newRow("no browser") << 3;
+    }
     void theConfiguredHomepageOpensFromTheModalDialog()
     {
-        UrlRecorder opener(AllSchemes());
+        QFETCH(int, status);
+        StandInOpener opener(status);
         ScriptedBoxes boxes;
-        QTimer::singleShot(0, [] {
+        bool visited = false;
+        QTimer::singleShot(0, [&] {
             QTRY_VERIFY(qobject_cast<CAboutDlg*>(QApplication::activeModalWidget()));
             auto* d = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+            QSignalSpy opened(d->Link(), &CHyperLink::Opened);
             d->Link()->Open();
+            QTRY_VERIFY_WITH_TIMEOUT(opened.count() == 1 || !boxes.texts.empty(), 30000);
+            visited = d->Link()->IsVisited();
             qobject_cast<QPushButton*>(d->GetDlgItem(1))->click();
         });
         QCOMPARE(ShowAboutDialog(nullptr), int(QDialog::Accepted));
-        // The default homepage is the installed manual; a build that is not installed
-        // links the copy it keeps at the same place relative to the programs.
-        QCOMPARE(opener.opened.size(), 1);
-        const QUrl opened(opener.opened.front());
+        QCOMPARE(opener.Calls().size(), 1);
+        QVERIFY(opener.Calls().front().startsWith("1|"));
+        const QUrl opened(opener.Calls().front().mid(2));
         QVERIFY(opened.isLocalFile());
         QVERIFY(opened.toLocalFile().endsWith("/manual.html"));
         QVERIFY(QFileInfo(opened.toLocalFile()).isFile());
         if (QFileInfo::exists(QUrl(TONVERA_HOMEPAGE).toLocalFile()))
             QCOMPARE(opened, QUrl(TONVERA_HOMEPAGE));
-        QVERIFY(boxes.texts.empty());
+        QCOMPARE(visited, status == 0);
+        if (status == 0)
+            QVERIFY(boxes.texts.empty());
+        else
+            QCOMPARE(boxes.texts, std::vector<std::string>{CHyperLink::OpenFailureText(CHyperLink::kNoAssociation).toStdString()});
     }
 };
 

@@ -1,6 +1,6 @@
 #include "scripted_boxes.h"
 #include "temp_dir.h"
-#include "url_recorder.h"
+#include "stand_in_opener.h"
 
 #include "ui/hyperlink.h"
 
@@ -8,9 +8,13 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -58,19 +62,73 @@ private slots:
         QTest::newRow("file") << QUrl::fromLocalFile(m_page).toString();
         QTest::newRow("file, upper-case scheme") << "FILE://" + m_page;
     }
+    // The opener gets the target as its one argument, with no shell between, and the link
+    // turns visited once the opener says a program was started.
     void allowedTargetsOpenThroughTheDesktopOpener()
     {
         QFETCH(QString, target);
-        UrlRecorder opener(AllSchemes());
+        StandInOpener opener;
         ScriptedBoxes boxes;
         CHyperLink link;
         QSignalSpy opened(&link, &CHyperLink::Opened);
         link.SetTarget(target);
         link.Open();
-        QCOMPARE(opener.opened.size(), 1);
-        QCOMPARE(QUrl(opener.opened.front()), QUrl(target));
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 30000);
+        QCOMPARE(opener.Calls(), QStringList{"1|" + QUrl(target).toString(QUrl::FullyEncoded)});
         QVERIFY(link.IsVisited());
-        QCOMPARE(opened.count(), 1);
+        QVERIFY(boxes.texts.empty());
+    }
+
+    // When no program can be started (xdg-open finds none, or there is no opener at all)
+    // the link says so and stays unvisited.
+    void whenNothingCanOpenItTheLinkSaysSo_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("reason");
+        QTest::newRow("no program found") << 3 << int(CHyperLink::kNoAssociation);
+        QTest::newRow("the program failed") << 4 << int(CHyperLink::kNoAssociation);
+        QTest::newRow("gone meanwhile") << 2 << int(CHyperLink::kFileNotFound);
+        QTest::newRow("not allowed to read") << 5 << int(CHyperLink::kAccessDenied);
+        QTest::newRow("no opener at all") << -1 << int(CHyperLink::kNoAssociation);
+    }
+    void whenNothingCanOpenItTheLinkSaysSo()
+    {
+        QFETCH(int, status);
+        QFETCH(int, reason);
+        std::optional<StandInOpener> opener;
+        TempDir emptyBin;
+        const QByteArray path = qgetenv("PATH");
+        if (status >= 0)
+            opener.emplace(status);
+        else
+            qputenv("PATH", QByteArray::fromStdString(emptyBin.path()));
+        ScriptedBoxes boxes;
+        CHyperLink link;
+        QSignalSpy opened(&link, &CHyperLink::Opened);
+        link.SetTarget(QUrl::fromLocalFile(m_page).toString());
+        link.Open();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), size_t(1), 30000);
+        qputenv("PATH", path);
+        QCOMPARE(QString::fromStdString(boxes.texts.front()), CHyperLink::OpenFailureText(reason));
+        QCOMPARE(boxes.flags.front(), unsigned(MB_OK | MB_ICONWARNING));
+        QVERIFY(!link.IsVisited());
+        QCOMPARE(opened.count(), 0);
+        if (opener)
+            QCOMPARE(opener->Calls().size(), 1);
+    }
+
+    // An opener that runs the program itself in the foreground is still running when the
+    // program has long been shown: after a while the link counts as opened.
+    void anOpenerStillRunningHasStartedItsProgram()
+    {
+        StandInOpener opener(0, 50);
+        ScriptedBoxes boxes;
+        CHyperLink link;
+        QSignalSpy opened(&link, &CHyperLink::Opened);
+        link.SetTarget("https://example.org/");
+        link.Open();
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 45000);
+        QVERIFY(link.IsVisited());
         QVERIFY(boxes.texts.empty());
     }
 
@@ -92,12 +150,13 @@ private slots:
     void otherTargetsNeverReachTheOpener()
     {
         QFETCH(QString, target);
-        UrlRecorder opener(AllSchemes());
+        StandInOpener opener;
         ScriptedBoxes boxes;
         CHyperLink link("link");
         link.SetTarget(target);
         link.Open();
-        QVERIFY2(opener.opened.isEmpty(), qPrintable(opener.opened.join(' ')));
+        // Refused before any opener starts: the message comes within the call.
+        QVERIFY2(opener.Calls().isEmpty(), qPrintable(opener.Calls().join(' ')));
         QVERIFY(!link.IsVisited());
         QCOMPARE(boxes.texts.size(), size_t(1));
         QCOMPARE(QString::fromStdString(boxes.texts.front()), CHyperLink::OpenFailureText(CHyperLink::kNoAssociation));
@@ -115,12 +174,13 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(QString, reason);
-        UrlRecorder opener(AllSchemes());
+        StandInOpener opener;
         ScriptedBoxes boxes;
         CHyperLink link;
         link.SetTarget(QUrl::fromLocalFile(QString::fromStdString(m_dir / path.toStdString())).toString());
         link.Open();
-        QVERIFY(opener.opened.isEmpty());
+        QVERIFY(!link.IsVisited());
+        QVERIFY(opener.Calls().isEmpty());
         QCOMPARE(boxes.texts.size(), size_t(1));
         QCOMPARE(QString::fromStdString(boxes.texts.front()), "Unable to open hyperlink:\n\n" + reason);
     }
@@ -186,10 +246,10 @@ private slots:
         window.setPalette(Palette(QColor(250, 250, 250), QColor(20, 90, 180), QColor(120, 40, 160)));
         CHyperLink link("example.org", &window);
         QCOMPARE(link.CurrentColor(), QColor(20, 90, 180));
-        UrlRecorder opener(AllSchemes());
+        StandInOpener opener;
         link.SetTarget("https://example.org/");
         link.Open();
-        QCOMPARE(link.CurrentColor(), QColor(120, 40, 160));
+        QTRY_COMPARE_WITH_TIMEOUT(link.CurrentColor(), QColor(120, 40, 160), 30000);
     }
 
     void everyColourIsReadableOnADarkWindow()
@@ -240,56 +300,60 @@ private slots:
 
     void aClickAndTheKeyboardAndAssistiveToolsOpenIt()
     {
-        UrlRecorder opener(AllSchemes());
+        StandInOpener opener;
         QWidget window;
         CHyperLink link("example.org", &window);
         link.SetTarget("https://example.org/");
         window.show();
         QTest::mouseClick(&link, Qt::LeftButton, {}, link.rect().center());
-        QCOMPARE(opener.opened.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(opener.Calls().size(), 1, 30000);
         link.setFocus();
         QTest::keyClick(&link, Qt::Key_Space);
-        QCOMPARE(opener.opened.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(opener.Calls().size(), 2, 30000);
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&link);
         QVERIFY(a);
         QCOMPARE(a->role(), QAccessible::Link);
         QCOMPARE(a->text(QAccessible::Name), QString("example.org"));
         QVERIFY(a->actionInterface());
         a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QTRY_COMPARE(opener.opened.size(), 3);
-        QCOMPARE(opener.opened.back(), QString("https://example.org/"));
+        QTRY_COMPARE_WITH_TIMEOUT(opener.Calls().size(), 3, 30000);
+        QCOMPARE(opener.Calls().back(), QString("1|https://example.org/"));
     }
 
-    // On a real display the desktop's opener is xdg-open: a stand-in first in PATH must get
-    // the target as its one argument, with no shell between. Run by CTest under Xvfb.
-    void theRealOpenerGetsTheTargetAsItsOneArgument_data()
+    // The real xdg-open on a desktop with no browser and no player: it finds nothing, and
+    // the link says so instead of turning visited.
+    void theRealOpenerWithNoProgramLeavesTheLinkUnvisited()
     {
-        QTest::addColumn<QString>("target");
-        QTest::newRow("https") << "https://example.org/a?b=c&d=e";
-        QTest::newRow("file") << QUrl::fromLocalFile(m_page).toString();
-    }
-    void theRealOpenerGetsTheTargetAsItsOneArgument()
-    {
-        if (QGuiApplication::platformName() != "xcb")
-            QSKIP("needs a display with the desktop's opener (run under Xvfb)");
-        QFETCH(QString, target);
-        const std::string bin = m_dir / "bin", record = m_dir / "opened.txt";
-        std::filesystem::create_directories(bin);
-        std::filesystem::remove(record);
-        std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > " + record + ".part\nmv "
-                                             + record + ".part " + record + "\n";
-        std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
-        qputenv("PATH", QByteArray::fromStdString(bin) + ":" + qgetenv("PATH"));
+        if (QStandardPaths::findExecutable("xdg-open", {"/usr/bin", "/bin"}).isEmpty())
+            QSKIP("xdg-open is not installed");
+        TempDir empty;
+        const QByteArray none = QByteArray::fromStdString(empty.path());
+        std::vector<std::pair<const char*, QByteArray>> saved;
+        const std::pair<const char*, QByteArray> barren[] = {
+            {"PATH", "/usr/bin:/bin"}, {"BROWSER", none + "/no-browser"}, {"XDG_DATA_HOME", none},
+            {"XDG_DATA_DIRS", none}, {"XDG_CONFIG_HOME", none}, {"XDG_CONFIG_DIRS", none},
+            {"XDG_CURRENT_DESKTOP", {}}, {"DESKTOP_SESSION", {}}, {"KDE_FULL_SESSION", {}},
+            {"GNOME_DESKTOP_SESSION_ID", {}}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + none + "/no-bus"}};
+        for (const auto& [name, value] : barren) {
+            saved.emplace_back(name, qgetenv(name));
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
         ScriptedBoxes boxes;
         CHyperLink link;
-        link.SetTarget(target);
+        link.SetTarget(QUrl::fromLocalFile(m_page).toString());
         link.Open();
-        QVERIFY(boxes.texts.empty());
-        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(record), 20000);
-        std::ifstream in(record);
-        std::string line;
-        std::getline(in, line);
-        QCOMPARE(QString::fromStdString(line), "1|" + QUrl(target).toString(QUrl::FullyEncoded));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), size_t(1), 60000);
+        for (const auto& [name, value] : saved) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+        QCOMPARE(QString::fromStdString(boxes.texts.front()), CHyperLink::OpenFailureText(CHyperLink::kNoAssociation));
+        QVERIFY(!link.IsVisited());
     }
 };
 

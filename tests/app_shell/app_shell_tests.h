@@ -60,6 +60,11 @@ class ProgramExitTest : public QObject {
     Q_OBJECT
 private slots:
     void closedProgramSavesAndReturnsZero();
+    void argumentsAreRead_data();
+    void argumentsAreRead();
+    void helpAndVersionAnswerWithoutADisplay_data();
+    void helpAndVersionAnswerWithoutADisplay();
+    void anUnknownOptionEndsTheStart();
 };
 
 // Removes every value of the profile store and Config.ini.
