@@ -139,11 +139,12 @@ int ShowAboutDialog(QWidget* parent)
     return dialog.DoModal();
 }
 
-void OpenManual()
+void OpenManual(QObject* context)
 {
-    const int result = CHyperLink::OpenTarget(Homepage());
-    if (result > CHyperLink::kOpenSucceeded)
-        return;
-    QApplication::beep();
-    CHyperLink::ShowOpenFailure(result);
+    CHyperLink::OpenTarget(Homepage(), context, [](int result) {
+        if (result > CHyperLink::kOpenSucceeded)
+            return;
+        QApplication::beep();
+        CHyperLink::ShowOpenFailure(result);
+    });
 }

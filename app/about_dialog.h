@@ -34,4 +34,4 @@ int ShowAboutDialog(QWidget* parent);
 
 // Opens the manual that About links to, as a click on its link does; a failure is
 // explained in a message box.
-void OpenManual();
+void OpenManual(QObject* context);

@@ -137,7 +137,7 @@ void CKIRODlg::CreateCommands()
     connect(Command(ID_CONVERT_SELECTED), &QAction::triggered, this, [this] { ConvertFiles(true); });
     connect(Command(ID_OPTIONS), &QAction::triggered, this, &CKIRODlg::ShowOptions);
     connect(Command(ID_ABOUT), &QAction::triggered, this, &CKIRODlg::ShowAbout);
-    connect(Command(ID_MANUAL), &QAction::triggered, this, [] { OpenManual(); });
+    connect(Command(ID_MANUAL), &QAction::triggered, this, [this] { OpenManual(this); });
     connect(Command(ID_FILE_OPEN), &QAction::triggered, this, [this] { panel->OpenSelected(); });
     connect(Command(ID_FILE_PROPERTIES), &QAction::triggered, this, [this] { panel->ShowPropertiesOfSelected(); });
     connect(Command(ID_FILE_RENAME), &QAction::triggered, this, [this] { panel->RenameSelected(); });

@@ -154,17 +154,23 @@ void CHyperLink::ShowOpenFailure(int result)
     ShowMessageBox(OpenFailureText(result).toStdString(), MB_OK | MB_ICONWARNING);
 }
 
-void CHyperLink::Open()
+void CHyperLink::OpenTarget(const QString& target, QObject* context, std::function<void(int)> done)
 {
     const int checked = CheckTarget(target);
     if (checked <= kOpenSucceeded) {
-        ShowOutcome(checked);
+        done(checked);
         return;
     }
+    OpenWithDesktop(QUrl(target.trimmed(), QUrl::StrictMode), context,
+                    [done = std::move(done)](DesktopOpen verdict) { done(ResultCode(verdict)); });
+}
+
+void CHyperLink::Open()
+{
     const QString opening = target;
-    OpenWithDesktop(QUrl(target.trimmed(), QUrl::StrictMode), this, [this, opening](DesktopOpen verdict) {
+    OpenTarget(target, this, [this, opening](int result) {
         if (opening == target)
-            ShowOutcome(ResultCode(verdict));
+            ShowOutcome(result);
     });
 }
 

@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QLabel>
 #include <QString>
+#include <functional>
 
 // A static text that opens a web page or a local file when clicked. It is drawn in the
 // link colour, the visited colour after a successful open, or the hover colour while the
@@ -33,6 +34,9 @@ public:
 
     // Whether target may be handed to the desktop's opener (kOpened), else why not.
     static int CheckTarget(const QString& target);
+    // Checks target and hands it to the desktop's opener; `done` gets the outcome (kOpened
+    // or a failure code) once the opener has told, unless `context` is gone by then.
+    static void OpenTarget(const QString& target, QObject* context, std::function<void(int)> done);
     static QString OpenFailureText(int result);
     static void ShowOpenFailure(int result);
 
