@@ -2,6 +2,7 @@
 
 #include "platform/child_process.h"
 #include "platform/descriptor_io.h"
+#include "platform/process_spawner.h"
 #include "platform/system_error.h"
 #include "reader/exit_codes.h"
 
@@ -22,6 +23,15 @@ constexpr size_t kReadBuffer = 256u << 10;
 std::atomic<uint32_t> g_silenceMs{kDefaultSilenceMs};
 std::mutex g_programMutex;
 std::string g_program;
+
+// One spawner serves every lane. It is never destroyed: a lane abandoned at the end of a
+// run may still ask it, and when the program ends the kernel closes its socket, which
+// ends the spawner.
+ProcessSpawner& ReaderSpawner()
+{
+    static auto* spawner = new ProcessSpawner;
+    return *spawner;
+}
 
 std::string SilenceText()
 {
@@ -54,17 +64,26 @@ void SetReaderSilenceMs(uint32_t ms)
     g_silenceMs.store(ms, std::memory_order_relaxed);
 }
 
+int ReaderSpawnerId()
+{
+    return ReaderSpawner().SpawnerId();
+}
+
 ReaderProcess::~ReaderProcess()
 {
     EndProcess(true);
 }
 
-bool ReaderProcess::Spawn(const std::vector<std::string>& args, int input, int output, int own)
+bool ReaderProcess::Spawn(const std::vector<std::string>& args, int input, int output, int own, bool forked)
 {
     m_cause.clear();
     m_begin = m_end = 0;
     m_buffer.resize(kReadBuffer);
-    m_pid = SpawnProcess(ReaderProgramPath(), args, input, output);
+    const std::string program = ReaderProgramPath();
+    // A reader the spawner cannot fork is started on its own, as it always could be.
+    m_pid = forked ? ReaderSpawner().Spawn(program, {"spawner"}, args, input, output) : -1;
+    if (m_pid < 0)
+        m_pid = SpawnProcess(program, args, input, output);
     if (m_pid < 0) {
         m_cause = "it could not be started: " + SystemErrorText(errno);
         CloseDescriptor(own);
@@ -81,7 +100,7 @@ bool ReaderProcess::StartConversion(int sourceFd, const std::vector<std::string>
         m_cause = "no pipe: " + SystemErrorText(errno);
         return false;
     }
-    const bool started = Spawn(args, sourceFd, ends[1], ends[0]);
+    const bool started = Spawn(args, sourceFd, ends[1], ends[0], true);
     CloseDescriptor(ends[1]);
     return started;
 }
@@ -93,7 +112,7 @@ bool ReaderProcess::StartProbe()
         m_cause = "no socket: " + SystemErrorText(errno);
         return false;
     }
-    const bool started = Spawn({"probe"}, ends[1], ends[1], ends[0]);
+    const bool started = Spawn({"probe"}, ends[1], ends[1], ends[0], false);
     CloseDescriptor(ends[1]);
     return started;
 }

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-// The reader process seen from the program: started per file (or per load of probes),
+// The reader process seen from the program: forked per file by a spawner (or started
+// on its own when the spawner cannot, and per load of probes),
 // read with a bound on its silence, ended and reaped. Every record header is checked
 // here before its payload is read; the payload's contents are checked by its decoder.
 class ReaderProcess {
@@ -46,7 +47,8 @@ public:
 
 private:
     Read NextHeader(reader::RecordHeader& header, const KeepWaiting& keepWaiting);
-    bool Spawn(const std::vector<std::string>& args, int input, int output, int own);
+    // A conversion reader is forked by the spawner; a probe reader is started on its own.
+    bool Spawn(const std::vector<std::string>& args, int input, int output, int own, bool forked);
     Read ReadExactly(uint8_t* out, size_t size, const KeepWaiting& keepWaiting);
     Read Fail(const std::string& cause);
     void EndProcess(bool kill);
@@ -69,3 +71,5 @@ std::string ReaderProgramPath();
 // Tests run a stand-in reader, and bound its silence more tightly.
 void SetReaderProgramPath(const std::string& path);
 void SetReaderSilenceMs(uint32_t ms);
+// The process that forks conversion readers, or -1 when none runs.
+int ReaderSpawnerId();
