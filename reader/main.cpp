@@ -2,9 +2,10 @@
 // confines itself, then answers the program over its standard output (a conversion) or
 // over the socket on its standard input (probes), as records of reader/records.h.
 //
-//   tonvera-reader convert RATE CHANNELS tags|no-tags [FIRST END]
+//   tonvera-reader convert RATE CHANNELS tags|no-tags [FIRST END [no-chapters]]
 //                                  source on stdin, records to stdout; with FIRST and END
-//                                  only those sample frames (END excluded) are decoded
+//                                  only those sample frames (END excluded) are decoded;
+//                                  no-chapters: the probe record leaves the chapters out
 //   tonvera-reader probe           descriptors in, probe records back
 //   tonvera-reader spawner         forks conversion readers on request over the socket
 //                                  on stdin; it parses no source byte itself
@@ -97,6 +98,7 @@ struct Conversion {
     ExpectedFormat expected;
     bool tags = false;
     FrameRange range;
+    bool chapters = true;
 };
 
 int Convert(const Conversion& conversion)
@@ -117,7 +119,7 @@ int Convert(const Conversion& conversion)
                                                              : reader::FailureCode::kNotMp4));
         return kReaderDone;
     }
-    if (!Send(reader::EncodeProbe(ProbeMp4(mp4.get()))))
+    if (!Send(reader::EncodeProbe(ProbeMp4(mp4.get(), conversion.chapters))))
         return kReaderFault;
     reader::TagRecord record;
     if (conversion.tags) {
@@ -190,15 +192,18 @@ bool ParseRange(const std::string& first, const std::string& end, FrameRange& ra
            range.first < range.end;
 }
 
-// `convert RATE CHANNELS tags|no-tags [FIRST END]`, the mode included.
+// `convert RATE CHANNELS tags|no-tags [FIRST END [no-chapters]]`, the mode included.
 bool ParseConversion(const std::vector<std::string>& args, Conversion& conversion)
 {
     const size_t n = args.size();
-    if ((n != 4 && n != 6) || args[0] != "convert" || !ParseFormat(args[1], args[2], conversion.expected))
+    if ((n != 4 && n != 6 && n != 7) || args[0] != "convert" || !ParseFormat(args[1], args[2], conversion.expected))
         return false;
     if (args[3] != "tags" && args[3] != "no-tags")
         return false;
     conversion.tags = args[3] == "tags";
+    if (n == 7 && args[6] != "no-chapters")
+        return false;
+    conversion.chapters = n != 7;
     return n == 4 || ParseRange(args[4], args[5], conversion.range);
 }
 
