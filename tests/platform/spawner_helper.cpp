@@ -48,6 +48,20 @@ bool Known(const std::vector<std::string>& args)
 
 } // namespace
 
+// A helper's crash shows as the signal it is, not as a sanitizer's report and exit code.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options()
+{
+    return "handle_segv=0";
+}
+#endif
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_options()
+{
+    return "handle_segv=0";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
