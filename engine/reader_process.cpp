@@ -1,6 +1,8 @@
 #include "engine/reader_process.h"
 
 #include "platform/child_process.h"
+#include "platform/descriptor_io.h"
+#include "platform/process_spawner.h"
 #include "platform/system_error.h"
 #include "platform/ticks.h"
 #include "reader/exit_codes.h"
@@ -25,6 +27,15 @@ constexpr size_t kMostDrained = 1u << 20;
 std::atomic<uint32_t> g_silenceMs{kDefaultSilenceMs};
 std::mutex g_programMutex;
 std::string g_program;
+
+// One spawner serves every lane. It is never destroyed: a lane abandoned at the end of a
+// run may still ask it, and when the program ends the kernel closes its socket, which
+// ends the spawner.
+ProcessSpawner& ReaderSpawner()
+{
+    static auto* spawner = new ProcessSpawner;
+    return *spawner;
+}
 
 std::string SilenceText()
 {
@@ -57,12 +68,17 @@ void SetReaderSilenceMs(uint32_t ms)
     g_silenceMs.store(ms, std::memory_order_relaxed);
 }
 
+int ReaderSpawnerId()
+{
+    return ReaderSpawner().SpawnerId();
+}
+
 ReaderProcess::~ReaderProcess()
 {
     EndProcess(true);
 }
 
-bool ReaderProcess::Spawn(const std::vector<std::string>& args, int input, int output, int own)
+bool ReaderProcess::Spawn(const std::vector<std::string>& args, int input, int output, int own, bool forked)
 {
     m_cause.clear();
     m_begin = m_end = 0;
@@ -73,7 +89,11 @@ bool ReaderProcess::Spawn(const std::vector<std::string>& args, int input, int o
         CloseDescriptor(own);
         return false;
     }
-    m_pid = SpawnProcess(ReaderProgramPath(), args, input, output, error[1]);
+    const std::string program = ReaderProgramPath();
+    // A reader the spawner cannot fork is started on its own, as it always could be.
+    m_pid = forked ? ReaderSpawner().Spawn(program, {"spawner"}, args, input, output, error[1]) : -1;
+    if (m_pid < 0)
+        m_pid = SpawnProcess(program, args, input, output, error[1]);
     const int spawnError = errno;
     CloseDescriptor(error[1]);
     if (m_pid < 0) {
@@ -101,7 +121,7 @@ bool ReaderProcess::StartConversion(int sourceFd, const std::vector<std::string>
         m_cause = "no pipe: " + SystemErrorText(errno);
         return false;
     }
-    const bool started = Spawn(args, sourceFd, ends[1], ends[0]);
+    const bool started = Spawn(args, sourceFd, ends[1], ends[0], true);
     CloseDescriptor(ends[1]);
     return started;
 }
@@ -113,7 +133,7 @@ bool ReaderProcess::StartProbe()
         m_cause = "no socket: " + SystemErrorText(errno);
         return false;
     }
-    const bool started = Spawn({"probe"}, ends[1], ends[1], ends[0]);
+    const bool started = Spawn({"probe"}, ends[1], ends[1], ends[0], false);
     CloseDescriptor(ends[1]);
     return started;
 }

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-// The reader process seen from the program: started per file (or per load of probes),
-// read with a bound on the wall-clock time each record may take, ended and reaped. Every
-// record header is checked here before its payload is read; the payload's contents are
-// checked by its decoder. What the reader writes on its standard error comes to the
-// program through a pipe, kept as ReaderMessages.
+// The reader process seen from the program: forked per file by a spawner (or started on
+// its own when the spawner cannot, and per load of probes), read with a bound on the
+// wall-clock time each record may take, ended and reaped. Every record header is checked
+// here before its payload is read; the payload's contents are checked by its decoder.
+// What the reader writes on its standard error comes to the program through a pipe, kept
+// as ReaderMessages.
 class ReaderProcess {
 public:
     ReaderProcess() = default;
@@ -55,7 +56,8 @@ public:
 
 private:
     Read NextHeader(reader::RecordHeader& header, const KeepWaiting& keepWaiting);
-    bool Spawn(const std::vector<std::string>& args, int input, int output, int own);
+    // A conversion reader is forked by the spawner; a probe reader is started on its own.
+    bool Spawn(const std::vector<std::string>& args, int input, int output, int own, bool forked);
     void CloseMessages();
     Read ReadExactly(uint8_t* out, size_t size, const KeepWaiting& keepWaiting);
     Read Fail(const std::string& cause);
@@ -84,3 +86,5 @@ std::string ReaderProgramPath();
 // Tests run a stand-in reader, and bound its silence more tightly.
 void SetReaderProgramPath(const std::string& path);
 void SetReaderSilenceMs(uint32_t ms);
+// The process that forks conversion readers, or -1 when none runs.
+int ReaderSpawnerId();

@@ -48,6 +48,10 @@ std::vector<std::string> ReaderArguments(const CConversionTask& task, uint64_t l
     if (task.m_part) {
         args.push_back(std::to_string(task.m_part->first - leadIn));
         args.push_back(std::to_string(task.m_part->end));
+        // Only the first part says what was wrong with the chapters; the rest need none
+        // of them, and so their readers read no chapter list.
+        if (task.m_part->number > 1)
+            args.push_back("no-chapters");
     }
     return args;
 }

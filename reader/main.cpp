@@ -2,13 +2,17 @@
 // confines itself, then answers the program over its standard output (a conversion) or
 // over the socket on its standard input (probes), as records of reader/records.h.
 //
-//   tonvera-reader convert RATE CHANNELS tags|no-tags [FIRST END]
+//   tonvera-reader convert RATE CHANNELS tags|no-tags [FIRST END [no-chapters]]
 //                                  source on stdin, records to stdout; with FIRST and END
-//                                  only those sample frames (END excluded) are decoded
+//                                  only those sample frames (END excluded) are decoded;
+//                                  no-chapters: the probe record leaves the chapters out
 //   tonvera-reader probe           descriptors in, each with its request number; an answer
 //                                  record with that number, then the probe record, back
+//   tonvera-reader spawner         forks conversion readers on request over the socket
+//                                  on stdin; it parses no source byte itself
 #include "engine/mp4/mp4ff.h"
 #include "platform/descriptor_io.h"
+#include "platform/process_spawner.h"
 #include "platform/sandbox.h"
 #include "reader/decode_track.h"
 #include "reader/exit_codes.h"
@@ -29,7 +33,9 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -89,8 +95,17 @@ bool Confine(const SandboxLimits& limits, int answerFd)
     return WriteAll(answerFd, record.data(), record.size());
 }
 
-int Convert(const ExpectedFormat& expected, bool tags, const FrameRange& range)
+struct Conversion {
+    ExpectedFormat expected;
+    bool tags = false;
+    FrameRange range;
+    bool chapters = true;
+};
+
+int Convert(const Conversion& conversion)
 {
+    const ExpectedFormat& expected = conversion.expected;
+    const FrameRange& range = conversion.range;
     WarmUp();
     SandboxLimits limits{kAddressSpace, ConversionCpuSeconds(kSourceFd), kDescriptors, false};
     if (!Confine(limits, kOutputFd))
@@ -105,10 +120,10 @@ int Convert(const ExpectedFormat& expected, bool tags, const FrameRange& range)
                                                              : reader::FailureCode::kNotMp4));
         return kReaderDone;
     }
-    if (!Send(reader::EncodeProbe(ProbeMp4(mp4.get()))))
+    if (!Send(reader::EncodeProbe(ProbeMp4(mp4.get(), conversion.chapters))))
         return kReaderFault;
     reader::TagRecord record;
-    if (tags) {
+    if (conversion.tags) {
         StandInReadingTags();
         FdStream stream(kSourceFd);
         record = ReadMp4Tags(stream);
@@ -158,17 +173,17 @@ int Probe()
 }
 
 // A decimal number of digits only, at most `most`.
-bool ParseNumber(const char* text, uint64_t most, uint64_t& value)
+bool ParseNumber(const std::string& text, uint64_t most, uint64_t& value)
 {
-    if (*text < '0' || *text > '9')
+    if (text.empty() || text[0] < '0' || text[0] > '9')
         return false;
     char* end = nullptr;
-    const unsigned long long parsed = std::strtoull(text, &end, 10);
+    const unsigned long long parsed = std::strtoull(text.c_str(), &end, 10);
     value = parsed;
     return *end == '\0' && parsed <= most;
 }
 
-bool ParseFormat(const char* rate, const char* channels, ExpectedFormat& expected)
+bool ParseFormat(const std::string& rate, const std::string& channels, ExpectedFormat& expected)
 {
     uint64_t r = 0;
     uint64_t c = 0;
@@ -178,25 +193,67 @@ bool ParseFormat(const char* rate, const char* channels, ExpectedFormat& expecte
 }
 
 // A range within days of audio, as the probe record allows, and not empty.
-bool ParseRange(const char* first, const char* end, FrameRange& range)
+bool ParseRange(const std::string& first, const std::string& end, FrameRange& range)
 {
     constexpr uint64_t kMostFrames = uint64_t(1) << 50;
     return ParseNumber(first, kMostFrames, range.first) && ParseNumber(end, kMostFrames, range.end) &&
            range.first < range.end;
 }
 
-int Run(int argc, char** argv)
+// `convert RATE CHANNELS tags|no-tags [FIRST END [no-chapters]]`, the mode included.
+bool ParseConversion(const std::vector<std::string>& args, Conversion& conversion)
 {
-    const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "probe" && argc == 2)
+    const size_t n = args.size();
+    if ((n != 4 && n != 6 && n != 7) || args[0] != "convert" || !ParseFormat(args[1], args[2], conversion.expected))
+        return false;
+    if (args[3] != "tags" && args[3] != "no-tags")
+        return false;
+    conversion.tags = args[3] == "tags";
+    if (n == 7 && args[6] != "no-chapters")
+        return false;
+    conversion.chapters = n != 7;
+    return n == 4 || ParseRange(args[4], args[5], conversion.range);
+}
+
+int Guarded(const std::function<int()>& work)
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        return kReaderOutOfMemory;
+    } catch (...) {
+        return kReaderFault;
+    }
+}
+
+// Loads what every reader needs once, then forks a reader per request: each confines
+// itself before it touches its file, as a reader started on its own does.
+int Spawner()
+{
+    WarmUp();
+    const auto accept = [](const std::vector<std::string>& args) {
+        Conversion conversion;
+        return ParseConversion(args, conversion);
+    };
+    const auto run = [](const std::vector<std::string>& args) {
+        return Guarded([&] {
+            Conversion conversion;
+            ParseConversion(args, conversion);
+            return Convert(conversion);
+        });
+    };
+    return ServeSpawnRequests(kSourceFd, accept, run) ? kReaderDone : kReaderUsage;
+}
+
+int Run(const std::vector<std::string>& args)
+{
+    if (args.size() == 1 && args[0] == "probe")
         return Probe();
-    ExpectedFormat expected;
-    FrameRange range;
-    const bool format = (argc == 5 || argc == 7) && ParseFormat(argv[2], argv[3], expected);
-    const std::string tags = argc > 4 ? argv[4] : "";
-    if (mode == "convert" && format && (tags == "tags" || tags == "no-tags") &&
-        (argc == 5 || ParseRange(argv[5], argv[6], range)))
-        return Convert(expected, tags == "tags", range);
+    if (args.size() == 1 && args[0] == "spawner")
+        return Spawner();
+    Conversion conversion;
+    if (ParseConversion(args, conversion))
+        return Convert(conversion);
     return kReaderUsage;
 }
 
@@ -219,11 +276,6 @@ extern "C" const char* __tsan_default_options()
 
 int main(int argc, char** argv)
 {
-    try {
-        return Run(argc, argv);
-    } catch (const std::bad_alloc&) {
-        return kReaderOutOfMemory;
-    } catch (...) {
-        return kReaderFault;
-    }
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    return Guarded([&] { return Run(args); });
 }

@@ -102,7 +102,7 @@ ProbeOutcome NoTrackOutcome(mp4ff_t* reader)
 
 } // namespace
 
-ProbeRecord ProbeMp4(mp4ff_t* reader)
+ProbeRecord ProbeMp4(mp4ff_t* reader, bool chapters)
 {
     const int32_t track = FindAacTrack(reader);
     if (track < 0)
@@ -127,7 +127,8 @@ ProbeRecord ProbeMp4(mp4ff_t* reader)
     if (asc.samplingFrequency > reader::kHighestRate || count > reader::kMostChannels)
         return Refused(ProbeOutcome::kDecoderRefused);
     ProbeRecord probe = Measure(asc, count, mp4ff_num_samples(reader, track));
-    ReadBookChapters(reader, track, DecodedFrameLength(asc), probe);
+    if (chapters)
+        ReadBookChapters(reader, track, DecodedFrameLength(asc), probe);
     return probe;
 }
 

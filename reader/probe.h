@@ -7,8 +7,9 @@
 
 // The audio properties of an MP4 file from its container and its AAC decoder
 // configuration, decoding at most a few frames (to tell mono from parametric stereo),
-// and the chapters of a book.
-reader::ProbeRecord ProbeMp4(mp4ff_t* file);
+// and the chapters of a book. A part of a book, whose chapters the program has already,
+// leaves them out: no chapter list is read and no walk of the sample table made.
+reader::ProbeRecord ProbeMp4(mp4ff_t* file, bool chapters = true);
 
 // Opens the container through `callbacks` and probes it.
 reader::ProbeRecord ProbeMp4Callbacks(mp4ff_callback_t& callbacks);

@@ -2,12 +2,16 @@
 // with the cause in the line, and leaves no file behind. The stand-in reader fails on a
 // marker in the source.
 #include "conversion_harness.h"
+#include "engine/reader_process.h"
 #include "library/media_probe.h"
+#include "platform/child_process.h"
 
 #include "file_bytes.h"
+#include "fixtures.h"
 #include "temp_dir.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -121,6 +125,48 @@ TEST(ReaderFailure, EachProbeAnswerBelongsToItsFile)
         }
     });
     load.join();
+}
+
+// True once the process is gone, or a zombie nobody waits for.
+bool Gone(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t state = text.rfind(") ");
+    return text.empty() || (state != std::string::npos && text.compare(state + 2, 1, "Z") == 0);
+}
+
+// Conversion readers come from one spawner; when it dies, the next file is read all the
+// same, by a reader of a new spawner, and the log does not mention it.
+TEST(ReaderSpawner, ASpawnerThatDiedCostsNoFile)
+{
+    TempDir dir;
+    AacFixture fixture;
+    fixture.seconds = 1;
+    const std::string source = Fixture("spawner-source.mp4", fixture);
+    ASSERT_FALSE(source.empty());
+    int spawner = -1;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ConversionHarness harness;
+        auto task = harness.Task(source, dir / ("out" + std::to_string(round) + ".mp3"), 2, 44100);
+        ASSERT_TRUE(harness.Run(task));
+        EXPECT_TRUE(harness.Outcome().converted);
+        EXPECT_TRUE(harness.LinesAt(LogError).empty());
+        EXPECT_TRUE(harness.LinesAt(LogWarning).empty());
+        const int now = ReaderSpawnerId();
+        ASSERT_GT(now, 0);
+        if (round == 1)
+            EXPECT_EQ(now, spawner) << "one spawner serves every file";
+        if (round == 2)
+            EXPECT_NE(now, spawner) << "the dead spawner was replaced";
+        spawner = now;
+        if (round == 1) {
+            KillProcess(spawner);
+            for (uint32_t start = GetTickCount(); !Gone(spawner) && GetTickCount() - start < kBoundMs;)
+                Sleep(5);
+        }
+    }
 }
 
 } // namespace

@@ -203,6 +203,9 @@ TEST(SourceRangeReader, TheReaderSendsExactlyTheRangeAskedFor)
         {"a range ending before it starts", {"5000", "10"}, -1},
         {"a first frame that is no number", {"-1", "10"}, -1},
         {"a range without its end", {"5000"}, -1},
+        {"a later part, which needs no chapters", {"1000", "45100", "no-chapters"}, 2 * 44100},
+        {"a word after the range it does not know", {"1000", "45100", "chapters"}, -1},
+        {"no chapters without a range", {"no-chapters"}, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -100,6 +100,28 @@ TEST_F(BookChapters, EitherFormGivesTheChaptersWithTitlesInAnyScript)
     EXPECT_EQ(none.chapterWarnings, 0);
 }
 
+// A part of a book leaves the chapters out: its probe reads no chapter list and has the
+// same audio figures as the whole book's.
+TEST_F(BookChapters, APartsProbeLeavesTheChaptersOut)
+{
+    BookFixture fixture;
+    fixture.chapters = kScripts;
+    const std::string book = Book("part.m4b", fixture);
+    ASSERT_FALSE(book.empty());
+    mp4::MemoryStream stream{AsBytes(book)};
+    mp4ff_callback_t callbacks = stream.Callbacks();
+    std::unique_ptr<mp4ff_t, decltype(&mp4ff_close)> file(mp4ff_open_read(&callbacks), &mp4ff_close);
+    ASSERT_TRUE(file);
+    const ProbeRecord whole = ProbeMp4(file.get());
+    const ProbeRecord part = ProbeMp4(file.get(), false);
+    ASSERT_EQ(whole.chapters.size(), kScripts.size());
+    EXPECT_TRUE(part.chapters.empty());
+    EXPECT_EQ(part.chapterWarnings, 0);
+    EXPECT_EQ(part.sampleRate, whole.sampleRate);
+    EXPECT_EQ(part.channels, whole.channels);
+    EXPECT_EQ(part.totalSamples, whole.totalSamples);
+}
+
 TEST_F(BookChapters, StartsAreFramesAtTheDecodedRate)
 {
     const struct {
