@@ -3,7 +3,7 @@
 #include "platform/child_process.h"
 #include "platform/descriptor_io.h"
 #include "platform/system_error.h"
-#include "reader/exit_codes.h"
+#include "protocol/exit_codes.h"
 
 #include <atomic>
 #include <cerrno>

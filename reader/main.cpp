@@ -6,16 +6,16 @@
 //                                  source on stdin, records to stdout; with FIRST and END
 //                                  only those sample frames (END excluded) are decoded
 //   tonvera-reader probe           descriptors in, probe records back
-#include "engine/mp4/mp4ff.h"
+#include "reader/mp4/mp4ff.h"
 #include "platform/descriptor_io.h"
 #include "platform/sandbox.h"
 #include "reader/decode_track.h"
-#include "reader/exit_codes.h"
+#include "protocol/exit_codes.h"
 #include "reader/fd_source.h"
 #include "reader/fd_stream.h"
 #include "reader/owned_handles.h"
 #include "reader/probe.h"
-#include "reader/records.h"
+#include "protocol/records.h"
 #include "reader/sample_batch.h"
 #include "reader/standin.h"
 #include "reader/tag_reader.h"

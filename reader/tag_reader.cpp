@@ -1,6 +1,6 @@
 #include "reader/tag_reader.h"
 
-#include "reader/utf8_text.h"
+#include "protocol/utf8_text.h"
 
 #include <taglib/mp4atom.h>
 #include <taglib/mp4file.h>
