@@ -1,6 +1,6 @@
 #pragma once
 #include "library/file_entry.h"
-#include "reader/records.h"
+#include "protocol/records.h"
 
 #include <QString>
 #include <vector>

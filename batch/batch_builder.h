@@ -2,7 +2,7 @@
 #include "batch/conv_prog.h"
 #include "settings/encoder_settings.h"
 #include "library/file_entry.h"
-#include "reader/records.h"
+#include "protocol/records.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "batch/chapter_parts.h"
 
 #include "engine/chapter_marks.h"
-#include "reader/utf8_text.h"
+#include "protocol/utf8_text.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/conversion_task.h"
-#include "reader/records.h"
+#include "protocol/records.h"
 
 #include <cstddef>
 #include <cstdint>

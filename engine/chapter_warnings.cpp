@@ -1,6 +1,6 @@
 #include "engine/chapter_warnings.h"
 
-#include "reader/records.h"
+#include "protocol/records.h"
 
 std::string ChapterWarningText(const std::string& source, uint8_t warnings)
 {

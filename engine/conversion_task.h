@@ -2,7 +2,7 @@
 #include "engine/reader_process.h"
 #include "engine/ring_buffer.h"
 #include "engine/run_state.h"
-#include "reader/records.h"
+#include "protocol/records.h"
 
 #include <atomic>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "engine/encoder_library.h"
 #include "engine/messages.h"
 #include "engine/output_file.h"
-#include "engine/sample_conversion.h"
+#include "protocol/sample_conversion.h"
 #include "settings/encoder_settings.h"
 #include "platform/format_text.h"
 #include "platform/message_box.h"

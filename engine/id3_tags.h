@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/chapter_marks.h"
-#include "reader/records.h"
+#include "protocol/records.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "engine/reader_messages.h"
 
-#include "reader/utf8_text.h"
+#include "protocol/utf8_text.h"
 
 #include <cstdint>
 #include <span>

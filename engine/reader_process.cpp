@@ -5,7 +5,7 @@
 #include "platform/process_spawner.h"
 #include "platform/system_error.h"
 #include "platform/ticks.h"
-#include "reader/exit_codes.h"
+#include "protocol/exit_codes.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/reader_messages.h"
 #include "platform/descriptor_io.h"
-#include "reader/records.h"
+#include "protocol/records.h"
 
 #include <cstdint>
 #include <functional>

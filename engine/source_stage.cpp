@@ -3,7 +3,7 @@
 #include "engine/id3_tags.h"
 #include "engine/messages.h"
 #include "engine/part_lead_in.h"
-#include "engine/sample_conversion.h"
+#include "protocol/sample_conversion.h"
 #include "platform/descriptor_io.h"
 #include "platform/format_text.h"
 #include "platform/ticks.h"

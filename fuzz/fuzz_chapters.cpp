@@ -3,12 +3,12 @@
 // mended, then sent as a probe record. Whatever the bytes, the chapters sent are sorted,
 // unique, within the audio, titled in valid UTF-8 within their bound, and the program
 // takes the record; the Nero list's parser also gets the bytes as a box of its own.
-#include "engine/mp4/memory_stream.h"
-#include "engine/mp4/mp4ff_chapters.h"
-#include "engine/mp4/nero_chapters.h"
+#include "reader/mp4/memory_stream.h"
+#include "reader/mp4/mp4ff_chapters.h"
+#include "reader/mp4/nero_chapters.h"
 #include "reader/chapter_mending.h"
-#include "reader/records.h"
-#include "reader/utf8_text.h"
+#include "protocol/records.h"
+#include "protocol/utf8_text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The MP4 reader on arbitrary bytes, walked as the media probe and the source stage
 // walk it: the track choice with FAAD2's parse of each decoder configuration, then
 // every sample's duration and bytes on every track.
-#include "engine/mp4/memory_stream.h"
+#include "reader/mp4/memory_stream.h"
 #include "reader/find_aac_track.h"
 
 #include <cstddef>

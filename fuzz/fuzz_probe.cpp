@@ -3,7 +3,7 @@
 // of the probe record and the file list's reading of it.
 #include "library/media_probe.h"
 #include "reader/probe.h"
-#include "reader/records.h"
+#include "protocol/records.h"
 
 #include <cstddef>
 #include <cstdint>

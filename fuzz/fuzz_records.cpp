@@ -1,7 +1,7 @@
 // The program's decoder of the reader's records on arbitrary bytes: a reader that was
 // taken over may send anything. The bytes are read as a stream of records, each header
 // checked, each payload given to its type's decoder, the order checked as a conversion.
-#include "reader/records.h"
+#include "protocol/records.h"
 
 #include <cstddef>
 #include <cstdint>

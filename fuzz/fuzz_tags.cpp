@@ -2,7 +2,7 @@
 // and the ilst, the checks that drop damaged items, the record sent to the program, and
 // the program's decoding of it and rendering of the MP3's ID3v2 tag.
 #include "engine/id3_tags.h"
-#include "reader/records.h"
+#include "protocol/records.h"
 #include "reader/tag_reader.h"
 
 #include <taglib/tbytevectorstream.h>

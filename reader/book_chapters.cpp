@@ -1,6 +1,6 @@
 #include "reader/book_chapters.h"
 
-#include "engine/mp4/mp4ff_chapters.h"
+#include "reader/mp4/mp4ff_chapters.h"
 #include "reader/chapter_mending.h"
 #include "reader/frame_trimmer.h"
 

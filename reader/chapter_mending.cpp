@@ -1,6 +1,6 @@
 #include "reader/chapter_mending.h"
 
-#include "reader/utf8_text.h"
+#include "protocol/utf8_text.h"
 
 #include <algorithm>
 

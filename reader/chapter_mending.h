@@ -1,7 +1,7 @@
 #pragma once
 // A chapter list as a file gives it, turned into the chapters a probe record carries.
-#include "engine/mp4/chapter_list.h"
-#include "reader/records.h"
+#include "reader/mp4/chapter_list.h"
+#include "protocol/records.h"
 
 #include <cstdint>
 

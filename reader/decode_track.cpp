@@ -1,6 +1,6 @@
 #include "reader/decode_track.h"
 
-#include "engine/sample_conversion.h"
+#include "protocol/sample_conversion.h"
 #include "reader/find_aac_track.h"
 #include "reader/frame_length.h"
 #include "reader/frame_trimmer.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/mp4/mp4ff.h"
-#include "reader/records.h"
+#include "reader/mp4/mp4ff.h"
+#include "protocol/records.h"
 
 #include <cstdint>
 #include <functional>

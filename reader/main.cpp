@@ -10,17 +10,17 @@
 //                                  record with that number, then the probe record, back
 //   tonvera-reader spawner         forks conversion readers on request over the socket
 //                                  on stdin; it parses no source byte itself
-#include "engine/mp4/mp4ff.h"
+#include "reader/mp4/mp4ff.h"
 #include "platform/descriptor_io.h"
 #include "platform/process_spawner.h"
 #include "platform/sandbox.h"
 #include "reader/decode_track.h"
-#include "reader/exit_codes.h"
+#include "protocol/exit_codes.h"
 #include "reader/fd_source.h"
 #include "reader/fd_stream.h"
 #include "reader/owned_handles.h"
 #include "reader/probe.h"
-#include "reader/records.h"
+#include "protocol/records.h"
 #include "reader/sample_batch.h"
 #include "reader/standin.h"
 #include "reader/tag_reader.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/mp4/mp4ff.h"
+#include "reader/mp4/mp4ff.h"
 
 #include <neaacdec.h>
 

@@ -1,6 +1,6 @@
 #include "reader/probe.h"
 
-#include "engine/mp4/memory_stream.h"
+#include "reader/mp4/memory_stream.h"
 #include "reader/aac_channels.h"
 #include "reader/book_chapters.h"
 #include "reader/find_aac_track.h"

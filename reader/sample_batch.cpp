@@ -1,7 +1,7 @@
 #include "reader/sample_batch.h"
 
 #include "platform/descriptor_io.h"
-#include "reader/records.h"
+#include "protocol/records.h"
 #include "reader/standin.h"
 
 static_assert(SampleBatch::kBatchSamples <= reader::kMaxFrameSamples);

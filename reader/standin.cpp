@@ -3,7 +3,7 @@
 #ifdef TONVERA_READER_STANDIN
 
 #include "platform/descriptor_io.h"
-#include "reader/records.h"
+#include "protocol/records.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "reader/tag_reader.h"
 
 #include "reader/atom_nesting.h"
-#include "reader/utf8_text.h"
+#include "protocol/utf8_text.h"
 
 #include <taglib/mp4atom.h>
 #include <taglib/mp4file.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include "reader/records.h"
+#include "protocol/records.h"
 
 #include <taglib/tiostream.h>
 

@@ -1,7 +1,7 @@
 // A book whose chapter list the reader mended converts, and the log says what was mended.
 #include "conversion_harness.h"
 #include "engine/chapter_warnings.h"
-#include "reader/records.h"
+#include "protocol/records.h"
 
 #include "book_fixture.h"
 #include "file_bytes.h"

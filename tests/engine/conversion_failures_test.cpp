@@ -1,6 +1,6 @@
 #include "conversion_harness.h"
 #include "engine/encoder_library.h"
-#include "engine/mp4/memory_stream.h"
+#include "reader/mp4/memory_stream.h"
 #include "library/media_probe.h"
 #include "reader/find_aac_track.h"
 #include "mp3_frames.h"

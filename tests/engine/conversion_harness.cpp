@@ -1,7 +1,7 @@
 #include "conversion_harness.h"
 
 #include "engine/messages.h"
-#include "engine/mp4/memory_stream.h"
+#include "reader/mp4/memory_stream.h"
 #include "engine/reader_process.h"
 #include "reader/find_aac_track.h"
 #include "library/media_probe.h"

@@ -1,5 +1,5 @@
 #include "engine/conversion_task.h"
-#include "engine/sample_conversion.h"
+#include "protocol/sample_conversion.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

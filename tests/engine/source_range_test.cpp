@@ -2,7 +2,7 @@
 // equals that slice of the whole decode, consecutive ranges add up to the whole, and the
 // program takes no more samples from a reader than the range holds.
 #include "conversion_harness.h"
-#include "engine/mp4/memory_stream.h"
+#include "reader/mp4/memory_stream.h"
 #include "engine/part_lead_in.h"
 #include "engine/reader_process.h"
 #include "platform/descriptor_io.h"

@@ -1,8 +1,8 @@
 // The two chapter forms as the MP4 reader takes them apart: the Nero list in its layouts,
 // and the chapter track of ffmpeg's books, sound and bent, read within their bounds.
-#include "engine/mp4/memory_stream.h"
-#include "engine/mp4/mp4ff_chapters.h"
-#include "engine/mp4/nero_chapters.h"
+#include "reader/mp4/memory_stream.h"
+#include "reader/mp4/mp4ff_chapters.h"
+#include "reader/mp4/nero_chapters.h"
 
 #include "book_fixture.h"
 #include "file_bytes.h"

@@ -6,7 +6,7 @@
 #include "fixtures.h"
 #include "temp_dir.h"
 
-#include "engine/mp4/memory_stream.h"
+#include "reader/mp4/memory_stream.h"
 
 #include <gtest/gtest.h>
 

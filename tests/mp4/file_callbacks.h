@@ -1,6 +1,6 @@
 #pragma once
 // The reader opened on a file on disk through stdio callbacks, as the engine opens it.
-#include "engine/mp4/mp4ff.h"
+#include "reader/mp4/mp4ff.h"
 
 #include <cstdio>
 #include <cstdlib>

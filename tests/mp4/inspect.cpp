@@ -1,6 +1,6 @@
 #include "inspect.h"
 
-#include "engine/mp4/memory_stream.h"
+#include "reader/mp4/memory_stream.h"
 
 #include <cstdlib>
 

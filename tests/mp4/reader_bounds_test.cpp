@@ -1,5 +1,5 @@
-#include "engine/mp4/box.h"
-#include "engine/mp4/sample_table.h"
+#include "reader/mp4/box.h"
+#include "reader/mp4/sample_table.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
 // Hand-made files: layouts the reader must read exactly, and damaged ones it must
 // refuse or read only partly, without ever reading outside the file.
-#include "engine/mp4/memory_stream.h"
+#include "reader/mp4/memory_stream.h"
 #include "inspect.h"
 #include "tiny_mp4.h"
 

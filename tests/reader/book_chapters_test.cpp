@@ -1,10 +1,10 @@
 // A book's chapters as the reader sends them: read from either form, on the timeline of
 // the decoded audio, and mended (never refused) when the list is damaged.
-#include "engine/mp4/memory_stream.h"
+#include "reader/mp4/memory_stream.h"
 #include "reader/chapter_mending.h"
 #include "reader/decode_track.h"
 #include "reader/probe.h"
-#include "reader/utf8_text.h"
+#include "protocol/utf8_text.h"
 
 #include "book_fixture.h"
 #include "file_bytes.h"

@@ -1,6 +1,6 @@
 // The program's side of the reader's records: every record is untrusted input, so each
 // lie about a type, a length, a count, a range or the order is refused.
-#include "reader/records.h"
+#include "protocol/records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 // The QuickTime chapter track: a text track the audio track names through tref/chap,
 // one sample per chapter, timed by that track's own time scale and stts.
-#include "engine/mp4/callback_stream.h"
-#include "engine/mp4/chapter_list.h"
-#include "engine/mp4/movie.h"
+#include "reader/mp4/callback_stream.h"
+#include "reader/mp4/chapter_list.h"
+#include "reader/mp4/movie.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
-#include "engine/mp4/mp4ff_chapters.h"
+#include "reader/mp4/mp4ff_chapters.h"
 
-#include "engine/mp4/chapter_track.h"
-#include "engine/mp4/mp4ff_file.h"
-#include "engine/mp4/nero_chapters.h"
+#include "reader/mp4/chapter_track.h"
+#include "reader/mp4/mp4ff_file.h"
+#include "reader/mp4/nero_chapters.h"
 
 namespace mp4 {
 

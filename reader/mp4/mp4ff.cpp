@@ -1,10 +1,10 @@
-#include "engine/mp4/mp4ff.h"
+#include "reader/mp4/mp4ff.h"
 
-#include "engine/mp4/box.h"
-#include "engine/mp4/callback_stream.h"
-#include "engine/mp4/fragment.h"
-#include "engine/mp4/movie.h"
-#include "engine/mp4/mp4ff_file.h"
+#include "reader/mp4/box.h"
+#include "reader/mp4/callback_stream.h"
+#include "reader/mp4/fragment.h"
+#include "reader/mp4/movie.h"
+#include "reader/mp4/mp4ff_file.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 // What an opened file holds, shared by the parts of the reader that answer for it.
-#include "engine/mp4/callback_stream.h"
-#include "engine/mp4/movie.h"
+#include "reader/mp4/callback_stream.h"
+#include "reader/mp4/movie.h"
 
 #include <cstdint>
 #include <vector>

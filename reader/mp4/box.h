@@ -1,6 +1,6 @@
 #pragma once
 // ISO base media boxes: headers and the walk over the boxes of a container.
-#include "engine/mp4/byte_reader.h"
+#include "protocol/byte_reader.h"
 
 #include <cstdint>
 #include <span>

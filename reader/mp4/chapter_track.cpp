@@ -1,4 +1,4 @@
-#include "engine/mp4/chapter_track.h"
+#include "reader/mp4/chapter_track.h"
 
 #include <algorithm>
 

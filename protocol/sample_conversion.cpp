@@ -1,4 +1,4 @@
-#include "engine/sample_conversion.h"
+#include "protocol/sample_conversion.h"
 
 #include <bit>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The samples of one track that movie fragments add after the samples of its moov
 // tables: the runs (trun) of its track fragments, in file order.
-#include "engine/mp4/sample_table.h"
+#include "reader/mp4/sample_table.h"
 
 #include <cstdint>
 #include <span>

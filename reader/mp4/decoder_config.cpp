@@ -1,6 +1,6 @@
-#include "engine/mp4/decoder_config.h"
+#include "reader/mp4/decoder_config.h"
 
-#include "engine/mp4/box.h"
+#include "reader/mp4/box.h"
 
 namespace mp4 {
 

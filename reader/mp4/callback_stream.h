@@ -1,6 +1,6 @@
 #pragma once
 // Positioned reads through the caller's read and seek callbacks.
-#include "engine/mp4/mp4ff.h"
+#include "reader/mp4/mp4ff.h"
 
 #include <cstddef>
 #include <cstdint>

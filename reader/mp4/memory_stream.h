@@ -1,7 +1,7 @@
 #pragma once
 // Read and seek callbacks over an MP4 file held in memory, for opening the reader on
 // bytes that are not a file on disk.
-#include "engine/mp4/mp4ff.h"
+#include "reader/mp4/mp4ff.h"
 
 #include <algorithm>
 #include <cstdint>

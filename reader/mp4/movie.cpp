@@ -1,7 +1,7 @@
-#include "engine/mp4/movie.h"
+#include "reader/mp4/movie.h"
 
-#include "engine/mp4/box.h"
-#include "engine/mp4/decoder_config.h"
+#include "reader/mp4/box.h"
+#include "reader/mp4/decoder_config.h"
 
 namespace mp4 {
 

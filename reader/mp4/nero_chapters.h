@@ -1,6 +1,6 @@
 #pragma once
 // The Nero chapter list: a chpl box in the moov's udta.
-#include "engine/mp4/chapter_list.h"
+#include "reader/mp4/chapter_list.h"
 
 #include <cstdint>
 #include <span>

@@ -1,6 +1,6 @@
-#include "engine/mp4/sample_table.h"
+#include "reader/mp4/sample_table.h"
 
-#include "engine/mp4/box.h"
+#include "reader/mp4/box.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 // The two chapter lists an MP4 file may hold, read on request from an opened file.
-#include "engine/mp4/chapter_list.h"
-#include "engine/mp4/mp4ff.h"
+#include "reader/mp4/chapter_list.h"
+#include "reader/mp4/mp4ff.h"
 
 namespace mp4 {
 

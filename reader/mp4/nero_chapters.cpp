@@ -1,6 +1,6 @@
-#include "engine/mp4/nero_chapters.h"
+#include "reader/mp4/nero_chapters.h"
 
-#include "engine/mp4/byte_reader.h"
+#include "protocol/byte_reader.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The tracks of a movie box (moov), and the samples its movie fragments add.
-#include "engine/mp4/fragment_table.h"
-#include "engine/mp4/sample_table.h"
+#include "reader/mp4/fragment_table.h"
+#include "reader/mp4/sample_table.h"
 
 #include <cstdint>
 #include <span>

@@ -1,4 +1,4 @@
-#include "engine/mp4/fragment_table.h"
+#include "reader/mp4/fragment_table.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,7 +1,7 @@
-#include "reader/records.h"
+#include "protocol/records.h"
 
-#include "engine/mp4/byte_reader.h"
-#include "reader/utf8_text.h"
+#include "protocol/byte_reader.h"
+#include "protocol/utf8_text.h"
 
 namespace reader {
 

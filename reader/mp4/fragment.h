@@ -1,6 +1,6 @@
 #pragma once
 // Movie fragments (moof): the runs of samples each track fragment (traf) adds.
-#include "engine/mp4/movie.h"
+#include "reader/mp4/movie.h"
 
 #include <cstdint>
 #include <span>

@@ -1,4 +1,4 @@
-#include "engine/mp4/box.h"
+#include "reader/mp4/box.h"
 
 namespace mp4 {
 

@@ -1,6 +1,6 @@
-#include "engine/mp4/fragment.h"
+#include "reader/mp4/fragment.h"
 
-#include "engine/mp4/box.h"
+#include "reader/mp4/box.h"
 
 #include <bit>
 #include <limits>

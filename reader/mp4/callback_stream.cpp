@@ -1,4 +1,4 @@
-#include "engine/mp4/callback_stream.h"
+#include "reader/mp4/callback_stream.h"
 
 #include <algorithm>
 
