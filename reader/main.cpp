@@ -1,6 +1,6 @@
 // The reader process: the only place where the bytes of a source file are parsed. It
 // confines itself, then answers the program over its standard output (a conversion) or
-// over the socket on its standard input (probes), as records of reader/records.h.
+// over the socket on its standard input (probes), as records of protocol/records.h.
 //
 //   tonvera-reader convert RATE CHANNELS tags|no-tags [FIRST END [no-chapters]]
 //                                  source on stdin, records to stdout; with FIRST and END
