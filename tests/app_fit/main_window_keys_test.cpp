@@ -1,6 +1,6 @@
 #include "temp_dir.h"
 #include "../app_options/scripted_boxes.h"
-#include "../app_options/url_recorder.h"
+#include "stand_in_opener.h"
 
 #include "app/file_list_rows.h"
 #include "app/main_window.h"
@@ -89,16 +89,23 @@ private slots:
 
     void f1OpensTheManual()
     {
-        UrlRecorder opener(AllSchemes());
-        ScriptedBoxes boxes;
-        auto window = Open();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QCOMPARE(window->Command(ID_MANUAL)->shortcut(), QKeySequence(Qt::Key_F1));
-        QTest::keyClick(window->FileList(), Qt::Key_F1);
-        // The manual opens, or, where this build has none to open, the box says why.
-        const bool opened = opener.opened.size() == 1 && opener.opened[0].endsWith("manual.html");
-        const bool explained = boxes.texts.size() == 1 && boxes.texts[0].rfind("Unable to open hyperlink:", 0) == 0;
-        QVERIFY2(opened || explained, qPrintable(opener.opened.join(", ")));
+        // The opener starts a program for the manual (0), or finds none (3): then a box says so.
+        for (const int status : {0, 3}) {
+            StandInOpener opener(status);
+            ScriptedBoxes boxes;
+            auto window = Open();
+            QVERIFY(QTest::qWaitForWindowActive(window.get()));
+            QCOMPARE(window->Command(ID_MANUAL)->shortcut(), QKeySequence(Qt::Key_F1));
+            QTest::keyClick(window->FileList(), Qt::Key_F1);
+            QTRY_COMPARE_WITH_TIMEOUT(opener.Calls().size(), 1, 30000);
+            if (status == 0) {
+                QTest::qWait(200);
+                QVERIFY2(boxes.texts.empty(), boxes.texts.empty() ? "" : boxes.texts[0].c_str());
+            } else {
+                QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), size_t(1), 30000);
+                QVERIFY2(boxes.texts[0].rfind("Unable to open hyperlink:", 0) == 0, boxes.texts[0].c_str());
+            }
+        }
     }
 
     // Every command has a key, or an entry in one of the window's menus.
