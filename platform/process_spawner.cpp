@@ -261,7 +261,10 @@ bool ProcessSpawner::Start(const std::string& program, const std::vector<std::st
     int ends[2];
     if (!MakeMessagePair(ends))
         return false;
-    m_pid = SpawnProcess(program, spawnerArgs, ends[1], ends[1]);
+    // The spawner has nothing to say; each reader it forks gets an error output of its own.
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    m_pid = quiet < 0 ? -1 : SpawnProcess(program, spawnerArgs, ends[1], ends[1], quiet);
+    CloseDescriptor(quiet);
     CloseDescriptor(ends[1]);
     m_fd = ends[0];
     m_program = program;
