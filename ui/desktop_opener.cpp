@@ -85,7 +85,7 @@ int StartOpener(const QString& program, const QUrl& url)
     const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null < 0)
         return -1;
-    const int pid = SpawnProcess(program.toStdString(), {url.toString(QUrl::FullyEncoded).toStdString()}, null, null);
+    const int pid = SpawnProcess(program.toStdString(), {url.toString(QUrl::FullyEncoded).toStdString()}, null, null, null);
     close(null);
     return pid;
 }

@@ -10,7 +10,7 @@ namespace {
 int Spawn(const std::vector<std::string>& args)
 {
     const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-    const int pid = SpawnProcess("/bin/sh", args, null, null);
+    const int pid = SpawnProcess("/bin/sh", args, null, null, null);
     close(null);
     return pid;
 }

@@ -216,7 +216,7 @@ TEST(SpawnerService, RefusesMalformedRequests)
 {
     int ends[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
-    const int pid = SpawnProcess(SPAWNER_HELPER, kServe, ends[1], ends[1]);
+    const int pid = SpawnProcess(SPAWNER_HELPER, kServe, ends[1], ends[1], STDERR_FILENO);
     CloseDescriptor(ends[1]);
     ASSERT_GT(pid, 0);
     const int socket = ends[0];
