@@ -46,12 +46,13 @@ bool WriteNestedBoxes(const std::string& source, const std::string& path, uint32
     return true;
 }
 
-// The source behind a free box that holds `marker`, where the stand-in reader finds it.
+// The source followed by a free box that holds `marker`, near the end where the stand-in
+// reader looks for it, and where it moves no chunk the sample table points at.
 bool WriteMarked(const std::string& source, const std::string& path, const std::string& marker)
 {
     std::ifstream in(source, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    std::ofstream(path, std::ios::binary) << Be32(static_cast<uint32_t>(8 + marker.size())) + "free" + marker + bytes;
+    std::ofstream(path, std::ios::binary) << bytes + Be32(static_cast<uint32_t>(8 + marker.size())) + "free" + marker;
     return !bytes.empty();
 }
 

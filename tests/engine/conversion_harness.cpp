@@ -13,6 +13,8 @@
 #include "temp_dir.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 
 int BoxRecorder::Show(const std::string& text, const std::string&, unsigned flags)
@@ -131,7 +133,26 @@ std::string Be32(uint32_t v)
     return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
 }
 
+// True once the process is gone, or a zombie nobody waits for.
+bool Gone(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t state = text.rfind(") ");
+    return text.empty() || (state != std::string::npos && text.compare(state + 2, 1, "Z") == 0);
+}
+
 } // namespace
+
+void EndReaderSpawner()
+{
+    const int spawner = ReaderSpawnerId();
+    if (spawner <= 0)
+        return;
+    KillProcess(spawner);
+    for (uint32_t start = GetTickCount(); !Gone(spawner) && GetTickCount() - start < kBoundMs;)
+        Sleep(5);
+}
 
 std::string MarkedSource(const std::string& path, const std::string& marker)
 {

@@ -135,3 +135,7 @@ long AacFrames(const std::string& path);
 // Turns the first syntax element of one access unit into channel coupling, which FAAD2
 // does not decode: the frame comes back with an error. False when the unit is not found.
 bool DamageAccessUnit(const std::string& path, int unit);
+
+// Kills the spawner that forks conversion readers and waits until it is gone, so that the
+// next reader comes from a new one (started with the environment of that moment).
+void EndReaderSpawner();

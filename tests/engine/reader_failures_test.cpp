@@ -127,15 +127,6 @@ TEST(ReaderFailure, EachProbeAnswerBelongsToItsFile)
     load.join();
 }
 
-// True once the process is gone, or a zombie nobody waits for.
-bool Gone(int pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t state = text.rfind(") ");
-    return text.empty() || (state != std::string::npos && text.compare(state + 2, 1, "Z") == 0);
-}
-
 // Conversion readers come from one spawner; when it dies, the next file is read all the
 // same, by a reader of a new spawner, and the log does not mention it.
 TEST(ReaderSpawner, ASpawnerThatDiedCostsNoFile)
@@ -161,11 +152,8 @@ TEST(ReaderSpawner, ASpawnerThatDiedCostsNoFile)
         if (round == 2)
             EXPECT_NE(now, spawner) << "the dead spawner was replaced";
         spawner = now;
-        if (round == 1) {
-            KillProcess(spawner);
-            for (uint32_t start = GetTickCount(); !Gone(spawner) && GetTickCount() - start < kBoundMs;)
-                Sleep(5);
-        }
+        if (round == 1)
+            EndReaderSpawner();
     }
 }
 

@@ -57,7 +57,10 @@ TEST(ReaderFault, AReaderTakenOverSignalsNoOtherProcess)
             ConversionHarness harness;
             auto task = harness.Task(source, dir / "tone.mp3", 2, 44100);
             {
+                // A reader is forked by a spawner that keeps the environment it started
+                // with: a new one takes this fault.
                 const ReaderEnvironment environment(preload, fault);
+                EndReaderSpawner();
                 ASSERT_TRUE(harness.Run(task));
             }
             EXPECT_FALSE(harness.Outcome().converted);
@@ -71,6 +74,7 @@ TEST(ReaderFault, AReaderTakenOverSignalsNoOtherProcess)
     KillProcess(other);
     ReapProcess(other, 0);
 
+    EndReaderSpawner();
     ConversionHarness harness;
     auto task = harness.Task(source, dir / "tone.mp3", 2, 44100);
     ASSERT_TRUE(harness.Run(task));
