@@ -654,12 +654,11 @@ NESTED = "c_nested.mp4"
 
 
 @scenario
-def convert_reader_crash(ctx):
-    """A file whose tags crash the reader process (so many nested boxes that the tag
-    parser overflows its stack) among good ones, with "When a File Fails" set to go on:
-    only that file fails, named in the log, and the window, its list and the other
-    conversions carry on."""
-    ctx.write_config(when_file_fails=1)
+def convert_tag_parser_crash(ctx):
+    """A file whose tags would crash the tag parser (so many nested boxes that it would
+    overflow its stack) among good ones: it costs the file its tags, not its audio. Every
+    file converts, the log says that file's tags were left out, and the window and its
+    list carry on."""
     good = make_folder(ctx.media, READER_CRASH_FILES)
     make_nested_boxes(good[0], os.path.join(ctx.media, NESTED))
     app = ctx.start(*sorted(os.path.join(ctx.media, f) for f in os.listdir(ctx.media)))
@@ -670,20 +669,19 @@ def convert_reader_crash(ctx):
     _convert_all(app)
     window = _wait_finished(app)
     descriptions = _log(window).column_texts("Description")
-    check(any("stopped the decoder" in d and NESTED in d for d in descriptions),
-          f"the log does not say the reader of {NESTED} died: {descriptions}")
-    check("Finished converting, 3 of 4 files converted" in descriptions,
-          f"the log does not end with what was converted: {descriptions[-3:]}")
+    check(any("cannot be read; they are left out" in d and NESTED in d for d in descriptions),
+          f"the log does not say the tags of {NESTED} were left out: {descriptions}")
+    check("Finished converting, all done" in descriptions,
+          f"the log does not end with every file converted: {descriptions[-3:]}")
     check(app.proc.poll() is None, f"the program ended with {app.proc.returncode}")
-    _check_mp3s(ctx, READER_CRASH_FILES, kbps=128, listed=_listed_channels(app))
+    nested = (NESTED, 3, READER_CRASH_FILES[0][2])
+    _check_mp3s(ctx, READER_CRASH_FILES + [nested], kbps=128, listed=_listed_channels(app))
     # Part files are hidden: any name that is not a finished MP3 is left over.
     left = sorted(set(os.listdir(ctx.output)) - set(ctx.output_files()))
     check(not left, f"the batch left {left} in the output folder")
     app.press(_button(app, window, r"^finish$"))
     app.program.window_gone(CONVERTING)
     check(app.file_list().row_count() == 4, "the file list lost rows in the batch")
-    wait_until(lambda: (app.totals() or (0,))[0] == 4, 120, "pane 0 to count 4 files")
-    _check_statuses(app, READER_CRASH_FILES, NESTED)
 
 
 @scenario
