@@ -421,8 +421,8 @@ def returning_user_hand_over(ctx):
     check(later.returncode == 0, f"the second start ended with {later.returncode}")
     check(again.proc.poll() is None, "the first instance ended")
     again.wait_rows(2)
-    box = again.wait_shown()
-    check(box == PLACED, f"the window came back from minimised at {box}, not {PLACED}")
+    again.wait_shown()
+    _wait_placed(again, PLACED, "the window to come back from minimised where it was")
 
 
 @scenario
@@ -659,6 +659,7 @@ def convert_tag_parser_crash(ctx):
     overflow its stack) among good ones: it costs the file its tags, not its audio. Every
     file converts, the log says that file's tags were left out, and the window and its
     list carry on."""
+    ctx.write_config()
     good = make_folder(ctx.media, READER_CRASH_FILES)
     make_nested_boxes(good[0], os.path.join(ctx.media, NESTED))
     app = ctx.start(*sorted(os.path.join(ctx.media, f) for f in os.listdir(ctx.media)))
