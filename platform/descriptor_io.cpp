@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -141,28 +142,35 @@ void DrainEnded(DrainedDescriptor& side, size_t most)
     }
 }
 
-bool SendDescriptor(int socket, int fd, uint32_t number)
+bool SendWithDescriptors(int socket, const void* data, size_t size, const int* fds, size_t count)
 {
-    uint8_t data[4] = {static_cast<uint8_t>(number >> 24), static_cast<uint8_t>(number >> 16),
-                       static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number)};
-    iovec io{data, sizeof data};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    iovec io{const_cast<void*>(data), size};
+    // Whole cmsghdr units, so that the control buffer is aligned as the header must be.
+    const size_t space = CMSG_SPACE(count * sizeof(int));
+    std::vector<cmsghdr> control((space + sizeof(cmsghdr) - 1) / sizeof(cmsghdr));
     msghdr message{};
     message.msg_iov = &io;
     message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    message.msg_control = control.data();
+    message.msg_controllen = space;
     cmsghdr* c = CMSG_FIRSTHDR(&message);
     c->cmsg_level = SOL_SOCKET;
     c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+    c->cmsg_len = CMSG_LEN(count * sizeof(int));
+    std::memcpy(CMSG_DATA(c), fds, count * sizeof(int));
     for (;;) {
         const ssize_t n = sendmsg(socket, &message, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
-        return n == static_cast<ssize_t>(sizeof data);
+        return n == static_cast<ssize_t>(size);
     }
+}
+
+bool SendDescriptor(int socket, int fd, uint32_t number)
+{
+    const uint8_t data[4] = {static_cast<uint8_t>(number >> 24), static_cast<uint8_t>(number >> 16),
+                             static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number)};
+    return SendWithDescriptors(socket, data, sizeof data, &fd, 1);
 }
 
 int ReceiveDescriptor(int socket, uint32_t* number)

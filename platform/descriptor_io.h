@@ -45,6 +45,8 @@ void DrainEnded(DrainedDescriptor& side, size_t most);
 // Passes `fd` over the Unix socket `socket`, with `number` (32 bits) as the data that
 // comes with it; false on failure.
 bool SendDescriptor(int socket, int fd, uint32_t number = 0);
+// Sends `size` bytes of `data` in one message with `count` descriptors attached.
+bool SendWithDescriptors(int socket, const void* data, size_t size, const int* fds, size_t count);
 
 // The next descriptor passed over `socket`, its number in `number` when given; -1 when
 // the other side closed, sent no descriptor or no whole number, or the call failed.

@@ -75,27 +75,10 @@ std::string RequestPayload(const std::vector<std::string>& args)
     return payload;
 }
 
-bool SendRequest(int fd, std::string& payload, int input, int output, int error)
+bool SendRequest(int fd, const std::string& payload, int input, int output, int error)
 {
-    iovec io{payload.data(), payload.size()};
     const int fds[kRequestDescriptors] = {input, output, error};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof fds)] = {};
-    msghdr message{};
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* c = CMSG_FIRSTHDR(&message);
-    c->cmsg_level = SOL_SOCKET;
-    c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof fds);
-    std::memcpy(CMSG_DATA(c), fds, sizeof fds);
-    for (;;) {
-        const ssize_t n = sendmsg(fd, &message, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        return n == static_cast<ssize_t>(payload.size());
-    }
+    return SendWithDescriptors(fd, payload.data(), payload.size(), fds, kRequestDescriptors);
 }
 
 // True when `pid` is a child of this process, running or ended but not yet waited for.

@@ -139,3 +139,11 @@ bool DamageAccessUnit(const std::string& path, int unit);
 // Kills the spawner that forks conversion readers and waits until it is gone, so that the
 // next reader comes from a new one (started with the environment of that moment).
 void EndReaderSpawner();
+
+// Whether this test build runs under a sanitizer, whose runtime changes what a crash or a
+// preloaded library does.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif

@@ -17,12 +17,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizedBuild = true;
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-
 TEST(ReaderFailure, ADeadOversizedOrSilentReaderFailsOnlyItsFileWithTheCause)
 {
     TempDir dir;
@@ -147,10 +141,12 @@ TEST(ReaderSpawner, ASpawnerThatDiedCostsNoFile)
         EXPECT_TRUE(harness.LinesAt(LogWarning).empty());
         const int now = ReaderSpawnerId();
         ASSERT_GT(now, 0);
-        if (round == 1)
+        if (round == 1) {
             EXPECT_EQ(now, spawner) << "one spawner serves every file";
-        if (round == 2)
+        }
+        if (round == 2) {
             EXPECT_NE(now, spawner) << "the dead spawner was replaced";
+        }
         spawner = now;
         if (round == 1)
             EndReaderSpawner();

@@ -13,12 +13,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizedBuild = true;
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-
 // Environment variables the readers started while it is in scope inherit.
 class ReaderEnvironment {
 public:
